@@ -1,0 +1,28 @@
+# The two commands of README.md: each does its own set-up on a fresh Debian 12 machine.
+.PHONY: all bootstrap build test test-debug test-release format clean
+
+all: build
+
+bootstrap:
+	scripts/bootstrap
+
+build: bootstrap
+	cmake --preset release
+	cmake --build --preset release
+
+test-debug: bootstrap
+	cmake --preset debug
+	cmake --build --preset debug
+	ctest --preset debug -j 2
+
+test-release: build
+	ctest --preset release -j 2
+
+# Every test, once under AddressSanitizer and UndefinedBehaviorSanitizer and once optimised.
+test: test-debug test-release
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

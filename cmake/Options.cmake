@@ -1,0 +1,3 @@
+option(RUVO_BUILD_TESTS "Build the unit and dialog tests" ON)
+option(RUVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(RUVO_WERROR "Treat compiler warnings as errors" OFF)

@@ -1,0 +1,51 @@
+#include "store/AnsiText.h"
+
+#include <cstdint>
+
+int AnsiStricmp(const char* first, const char* second)
+{
+    return AnsiStrnicmp(first, second, SIZE_MAX);
+}
+
+int AnsiStrnicmp(const char* first, const char* second, std::size_t count)
+{
+    const auto* a = reinterpret_cast<const unsigned char*>(first);
+    const auto* b = reinterpret_cast<const unsigned char*>(second);
+    for (; count > 0; --count, ++a, ++b) {
+        const int ca = static_cast<unsigned char>(AnsiToLower(static_cast<char>(*a)));
+        const int cb = static_cast<unsigned char>(AnsiToLower(static_cast<char>(*b)));
+        if (ca != cb || ca == 0) {
+            return ca - cb;
+        }
+    }
+    return 0;
+}
+
+bool AnsiStartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (AnsiToLower(text[i]) != AnsiToLower(prefix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AnsiMakeUpper(std::string& text)
+{
+    for (char& c : text) {
+        c = AnsiToUpper(c);
+    }
+}
+
+std::string_view CStringView(std::string_view text, std::size_t limit)
+{
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) {
+        text = text.substr(0, nul);
+    }
+    return text.substr(0, limit);
+}

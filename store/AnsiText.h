@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Single-byte text helpers with the C locale's fixed rules: only A-Z and a-z
+// change case, bytes compare as unsigned values.
+
+inline char AnsiToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char AnsiToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Case-insensitive compare of two NUL-terminated texts: the difference of the
+// first pair of bytes that differ after mapping A-Z to a-z.
+int AnsiStricmp(const char* first, const char* second);
+
+// The same over at most `count` bytes.
+int AnsiStrnicmp(const char* first, const char* second, std::size_t count);
+
+// Whether `text` begins with `prefix`, ignoring letter case.
+bool AnsiStartsWithNoCase(std::string_view text, std::string_view prefix);
+
+void AnsiMakeUpper(std::string& text);
+
+// A text as a C string sees it: everything before the first NUL, at most `limit` bytes.
+std::string_view CStringView(std::string_view text, std::size_t limit);

@@ -1,0 +1,272 @@
+#include "store/DatabaseReader.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+#include "store/AnsiText.h"
+#include "store/BufferedFileWriter.h"
+#include "store/DatabaseBackup.h"
+#include "store/DatabaseFormat.h"
+#include "store/NormalizeLine.h"
+#include "store/RecordComparators.h"
+#include "store/TextLineReader.h"
+#include "store/UniqueFd.h"
+
+namespace {
+
+// Hash and equality of signature texts apart from letter case, matching CompareBySignature.
+struct FoldedSignatureHash {
+    std::size_t operator()(const SignatureRecord* record) const
+    {
+        std::size_t hash = 14695981039346656037ull;
+        for (char c : record->Signature()) {
+            hash = (hash ^ static_cast<unsigned char>(AnsiToLower(c))) * 1099511628211ull;
+        }
+        return hash;
+    }
+};
+
+struct FoldedSignatureEqual {
+    bool operator()(const SignatureRecord* a, const SignatureRecord* b) const
+    {
+        return CompareBySignature(&a, &b) == 0;
+    }
+};
+
+std::int32_t Increment(std::int32_t value, std::int32_t delta)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                     static_cast<std::uint32_t>(delta));
+}
+
+enum class EpOnlyValue { True, False, Invalid };
+
+EpOnlyValue ParseEpOnly(std::string_view line)
+{
+    std::string text;
+    for (char c : line) {
+        if (c != ' ') {
+            text.push_back(AnsiToUpper(c));
+        }
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        return EpOnlyValue::Invalid;
+    }
+    const std::string_view value = std::string_view(text).substr(equals + 1);
+    if (value.find("TRUE") != std::string_view::npos || value.find('1') != std::string_view::npos) {
+        return EpOnlyValue::True;
+    }
+    if (value.find("FALSE") != std::string_view::npos ||
+        value.find('0') != std::string_view::npos) {
+        return EpOnlyValue::False;
+    }
+    return EpOnlyValue::Invalid;
+}
+
+// Turns lines into records. Accepted records are collected and merged into
+// the store in one pass at the end; duplicates are recognised as they come,
+// against the store and against the records collected so far.
+class DatabaseParser {
+public:
+    DatabaseParser(SignatureStore& store, std::int32_t& recordCounter, BufferedFileWriter& rejects,
+                   DatabaseReadResult& result)
+        : store_(store), recordCounter_(recordCounter), rejects_(rejects), result_(result)
+    {
+    }
+    DatabaseParser(const DatabaseParser&) = delete;
+    DatabaseParser& operator=(const DatabaseParser&) = delete;
+    ~DatabaseParser()
+    {
+        for (SignatureRecord* record : accepted_) {
+            delete record;
+        }
+    }
+
+    void Line(std::string_view piece)
+    {
+        piece = piece.substr(0, piece.find_first_of(std::string_view("\r\n\0", 3)));
+        if (piece.empty()) {
+            return;
+        }
+        const std::string line = NormalizeLine(piece);
+        if (line[0] == '[') {
+            Title(line);
+        } else if (AnsiStartsWithNoCase(line, "signature")) {
+            Signature(line);
+        } else if (AnsiStartsWithNoCase(line, "ep_only")) {
+            EpOnly(line);
+        } else if (current_) {
+            std::string comment = current_->Comment();
+            comment.append(line);
+            comment.resize(std::min(comment.size(), SignatureRecord::kMaxComment - 1));
+            comment.push_back(' ');
+            current_->SetComment(comment);
+        }
+    }
+
+    void End()
+    {
+        if (current_) {
+            Reject();
+        }
+    }
+
+    // Moves the accepted records into the store; false if it could not grow.
+    bool Merge()
+    {
+        if (store_.AddSequence(accepted_)) {
+            accepted_.clear();
+            return true;
+        }
+        recordCounter_ = Increment(recordCounter_, -static_cast<std::int32_t>(accepted_.size()));
+        result_.added -= static_cast<int>(accepted_.size());
+        return false;
+    }
+
+private:
+    void Title(const std::string& line)
+    {
+        if (current_) {
+            Reject();
+        }
+        current_ = std::make_unique<SignatureRecord>();
+        current_->SetTitle(line);
+    }
+
+    void Signature(const std::string& line)
+    {
+        if (!current_) {
+            return;
+        }
+        std::size_t value = line.find('=');
+        if (value == std::string::npos) {
+            Discard();
+            return;
+        }
+        value = line.find_first_not_of(' ', value + 1);
+        if (value == std::string::npos) {
+            Discard();
+            return;
+        }
+        std::string signature = line.substr(value);
+        AnsiMakeUpper(signature);
+        current_->SetSignature(signature);
+    }
+
+    void EpOnly(const std::string& line)
+    {
+        if (!current_) {
+            return;
+        }
+        const EpOnlyValue value = ParseEpOnly(line);
+        if (value == EpOnlyValue::Invalid) {
+            Discard();
+            return;
+        }
+        current_->epOnly = value == EpOnlyValue::True ? 1 : 0;
+        recordCounter_ = Increment(recordCounter_, 1);
+        current_->number = recordCounter_;
+        if (!Accept(current_.get())) {
+            recordCounter_ = Increment(recordCounter_, -1);
+            current_.reset();
+            return;
+        }
+        current_->stored = 1;
+        accepted_.push_back(current_.release());
+        ++result_.added;
+    }
+
+    // Whether the store's Add would take the record, given those accepted before it.
+    bool Accept(SignatureRecord* record)
+    {
+        if (store_.unique) {
+            if (store_.FindKey(record, nullptr) != nullptr || !acceptedSignatures_.insert(record).second) {
+                ++result_.duplicates;
+                return false;
+            }
+        }
+        const std::size_t total = static_cast<std::size_t>(store_.GetCount()) + accepted_.size() + 1;
+        if (store_.GetGrowBy() <= 0 && total > static_cast<std::size_t>(store_.GetCapacity())) {
+            acceptedSignatures_.erase(record);
+            return false;
+        }
+        return true;
+    }
+
+    void Discard()
+    {
+        ++result_.discarded;
+        current_.reset();
+    }
+
+    void Reject()
+    {
+        result_.anyRejected = true;
+        ++result_.rejected;
+        if (rejects_.IsOpen()) {
+            std::string block;
+            AppendRejectBlock(block, *current_);
+            rejects_.Write(block);
+        }
+        current_.reset();
+    }
+
+    SignatureStore& store_;
+    std::int32_t& recordCounter_;
+    BufferedFileWriter& rejects_;
+    DatabaseReadResult& result_;
+    std::unique_ptr<SignatureRecord> current_;
+    std::vector<SignatureRecord*> accepted_;
+    std::unordered_set<const SignatureRecord*, FoldedSignatureHash, FoldedSignatureEqual>
+        acceptedSignatures_;
+};
+
+}  // namespace
+
+DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
+                                std::int32_t& recordCounter, const DatabaseReadOptions& options)
+{
+    DatabaseReadResult result;
+    if (path.empty()) {
+        return result;
+    }
+    if (options.makeBackup) {
+        CopyToBackup(path);
+    }
+    const UniqueFd file = OpenRegularFileForReading(path.c_str());
+    if (!file.IsValid()) {
+        return result;
+    }
+    result.opened = true;
+    store.SetCompare(CompareBySignature);
+    store.Sort();
+
+    BufferedFileWriter rejects;
+    if (!options.rejectListPath.empty()) {
+        rejects.Create(options.rejectListPath);
+    }
+    {
+        DatabaseParser parser(store, recordCounter, rejects, result);
+        try {
+            TextLineReader reader(file.Get());
+            std::string piece;
+            while (reader.Next(piece)) {
+                parser.Line(piece);
+            }
+            parser.End();
+        } catch (const std::bad_alloc&) {
+            // Out of memory: keep what was read so far.
+        }
+        parser.Merge();
+    }
+    rejects.Close();
+    if (!result.anyRejected && !options.rejectListPath.empty()) {
+        ::unlink(options.rejectListPath.c_str());
+    }
+    return result;
+}

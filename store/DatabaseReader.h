@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "store/SignatureStore.h"
+
+struct DatabaseReadOptions {
+    // Copy the file to its backup path (extension "BAK") before reading it.
+    bool makeBackup = true;
+    // Where incomplete records are listed; recreated at every read and removed
+    // again when nothing was rejected. Empty: rejected records are only counted.
+    std::string rejectListPath = "reject.lst";
+};
+
+struct DatabaseReadResult {
+    bool opened = false;  // the file was read; the store is now sorted by signature
+    bool anyRejected = false;
+    int added = 0;       // records that went into the store
+    int duplicates = 0;  // records dropped because their signature was already stored
+    int rejected = 0;    // records without an ep_only line
+    int discarded = 0;   // records with a broken signature or ep_only line
+};
+
+// Adds the records of a database file to the store, numbering them on from
+// `recordCounter`. The store ends sorted by signature text; a record whose
+// signature is already stored (apart from letter case) is dropped and gives
+// its number back. The result is the same as adding the records one by one.
+DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
+                                std::int32_t& recordCounter,
+                                const DatabaseReadOptions& options = {});

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+#include "store/SignatureStore.h"
+
+// Writes every record of the store, in its current order, as a database file.
+// The file is replaced whole or not at all: false (and the old file intact)
+// when it could not be written.
+bool SaveDatabase(const std::string& path, const SignatureStore& store);

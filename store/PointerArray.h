@@ -1,0 +1,224 @@
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "store/HeaderIo.h"
+
+// qsort convention: each argument points at a slot (or a variable) holding an element pointer.
+using PointerCompareFn = int (*)(const void*, const void*);
+
+inline constexpr int kNoFileHandle = -1;
+
+// A growable array of element pointers with a pluggable comparison callback.
+// It never looks inside an element and never frees one unless ownsElements is set.
+template <class T>
+class CPointerArray {
+public:
+    CPointerArray() = default;
+    CPointerArray(const CPointerArray&) = delete;
+    CPointerArray& operator=(const CPointerArray&) = delete;
+
+    virtual ~CPointerArray()
+    {
+        if (ownsElements) {
+            DeleteAll();
+        }
+        delete[] slots_;
+    }
+
+    virtual bool LoadHeader()
+    {
+        std::int32_t capacity = 0;
+        std::int32_t growBy = 0;
+        std::uint8_t owns = 0;
+        if (!ReadExact(fileHandle_, &capacity, sizeof capacity)) {
+            return false;
+        }
+        if (capacity != 0 && !SetCapacity(capacity)) {
+            return false;
+        }
+        if (!ReadExact(fileHandle_, &growBy, sizeof growBy)) {
+            return false;
+        }
+        growBy_ = growBy;
+        if (!ReadExact(fileHandle_, &owns, sizeof owns)) {
+            return false;
+        }
+        ownsElements = owns != 0;
+        return true;
+    }
+
+    virtual bool StoreHeader()
+    {
+        const std::int32_t capacity = capacity_;
+        const std::int32_t growBy = growBy_;
+        const std::uint8_t owns = ownsElements ? 1 : 0;
+        return WriteExact(fileHandle_, &capacity, sizeof capacity) &&
+               WriteExact(fileHandle_, &growBy, sizeof growBy) &&
+               WriteExact(fileHandle_, &owns, sizeof owns);
+    }
+
+    // Index of the slot holding this very pointer, or -1.
+    virtual int Find(const T* element) const
+    {
+        for (int i = 0; i < count_; ++i) {
+            if (slots_[i] == element) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // Index at which the element now stands, or -1 when it was not added.
+    virtual int Add(T* element) { return InsertAt(count_, element) ? count_ - 1 : -1; }
+
+    // An element equal to `key` under the callback, or null; `position` may be null.
+    virtual T* FindKey(const T* key, int* position) const
+    {
+        if (compare_ == nullptr) {
+            return nullptr;
+        }
+        for (int i = 0; i < count_; ++i) {
+            if (compare_(&slots_[i], &key) == 0) {
+                if (position != nullptr) {
+                    *position = i;
+                }
+                return slots_[i];
+            }
+        }
+        if (position != nullptr) {
+            *position = -1;
+        }
+        return nullptr;
+    }
+
+    T* GetAt(int index) const { return (index < 0 || index >= count_) ? nullptr : slots_[index]; }
+    int GetCount() const { return count_; }
+    int GetCapacity() const { return capacity_; }
+    int GetGrowBy() const { return growBy_; }
+    void SetGrowBy(int growBy) { growBy_ = growBy; }
+    void SetCompare(PointerCompareFn compare) { compare_ = compare; }
+    PointerCompareFn GetCompare() const { return compare_; }
+    void SetFileHandle(int fd) { fileHandle_ = fd; }
+    int GetFileHandle() const { return fileHandle_; }
+
+    // Refuses a capacity below the count, which would cut off held elements.
+    bool SetCapacity(int capacity)
+    {
+        capacity = std::max(capacity, 0);
+        if (capacity == capacity_) {
+            return true;
+        }
+        if (capacity < count_) {
+            return false;
+        }
+        T** storage = nullptr;
+        if (capacity > 0) {
+            storage = new (std::nothrow) T*[static_cast<std::size_t>(capacity)];
+            if (storage == nullptr) {
+                return false;
+            }
+            std::copy_n(slots_, std::min(capacity, capacity_), storage);
+        }
+        delete[] slots_;
+        slots_ = storage;
+        capacity_ = capacity;
+        return true;
+    }
+
+    bool InsertAt(int index, T* element)
+    {
+        if (index < 0 || index > count_) {
+            return false;
+        }
+        if (count_ == capacity_ && !Grow()) {
+            return false;
+        }
+        std::memmove(slots_ + index + 1, slots_ + index,
+                     static_cast<std::size_t>(count_ - index) * sizeof(T*));
+        slots_[index] = element;
+        ++count_;
+        return true;
+    }
+
+    bool RemoveAt(int index)
+    {
+        if (index < 0 || index >= count_) {
+            return false;
+        }
+        std::memmove(slots_ + index, slots_ + index + 1,
+                     static_cast<std::size_t>(count_ - index - 1) * sizeof(T*));
+        --count_;
+        return true;
+    }
+
+    bool Remove(const T* element)
+    {
+        const int index = Find(element);
+        return index >= 0 && RemoveAt(index);
+    }
+
+    bool Delete(T* element)
+    {
+        if (!Remove(element)) {
+            return false;
+        }
+        delete element;
+        return true;
+    }
+
+    void DeleteAll()
+    {
+        for (int i = 0; i < count_; ++i) {
+            delete slots_[i];
+        }
+        count_ = 0;
+    }
+
+    void Sort()
+    {
+        if (compare_ != nullptr && count_ > 1) {
+            std::qsort(slots_, static_cast<std::size_t>(count_), sizeof(T*), compare_);
+        }
+    }
+
+    bool ownsElements = false;
+
+protected:
+    // The capacity that storage growing by growBy slots at a time reaches to hold `needed`
+    // elements, or -1 when it cannot get there.
+    int CapacityFor(int needed) const
+    {
+        if (needed <= capacity_) {
+            return capacity_;
+        }
+        if (growBy_ <= 0) {
+            return -1;
+        }
+        const std::int64_t steps = (std::int64_t{needed} - capacity_ + growBy_ - 1) / growBy_;
+        const std::int64_t capacity = capacity_ + steps * growBy_;
+        return capacity > INT_MAX ? -1 : static_cast<int>(capacity);
+    }
+
+    T** slots_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+    int growBy_ = 1;
+    int fileHandle_ = kNoFileHandle;
+    PointerCompareFn compare_ = nullptr;
+
+private:
+    bool Grow()
+    {
+        if (growBy_ <= 0) {
+            return false;
+        }
+        const int capacity = CapacityFor(count_ + 1);
+        return capacity >= 0 && SetCapacity(capacity);
+    }
+};

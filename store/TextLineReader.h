@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Reads a file the way text-mode fgets into a fixed buffer does: CR LF pairs
+// become LF, and each piece ends after an LF or once the buffer is full.
+class TextLineReader {
+public:
+    static constexpr std::size_t kDefaultPiece = 8191;
+
+    explicit TextLineReader(int fd, std::size_t maxPiece = kDefaultPiece);
+
+    // The next piece, its LF included when the line ended inside it; false at
+    // the end of the file or on a read error.
+    bool Next(std::string& piece);
+
+private:
+    int Peek();
+    bool Refill();
+
+    int fd_;
+    std::size_t maxPiece_;
+    std::vector<char> buffer_;
+    std::size_t position_ = 0;
+    std::size_t length_ = 0;
+    bool ended_ = false;
+};
