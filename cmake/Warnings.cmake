@@ -1,5 +1,9 @@
 function(ruvo_apply_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    # GCC 12 reports false -Wrestrict overlaps inside std::string at -O2 and above.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
     if(RUVO_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

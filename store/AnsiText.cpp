@@ -2,16 +2,20 @@
 
 #include <cstdint>
 
-int AnsiStricmp(const char* first, const char* second)
-{
+int AnsiStricmp(const char* first, const char* second) {
     return AnsiStrnicmp(first, second, SIZE_MAX);
 }
 
-int AnsiStrnicmp(const char* first, const char* second, std::size_t count)
-{
+int AnsiStrnicmp(const char* first, const char* second, std::size_t count) {
     const auto* a = reinterpret_cast<const unsigned char*>(first);
     const auto* b = reinterpret_cast<const unsigned char*>(second);
     for (; count > 0; --count, ++a, ++b) {
+        if (*a == *b) {
+            if (*a == 0) {
+                return 0;
+            }
+            continue;
+        }
         const int ca = static_cast<unsigned char>(AnsiToLower(static_cast<char>(*a)));
         const int cb = static_cast<unsigned char>(AnsiToLower(static_cast<char>(*b)));
         if (ca != cb || ca == 0) {
@@ -21,8 +25,7 @@ int AnsiStrnicmp(const char* first, const char* second, std::size_t count)
     return 0;
 }
 
-bool AnsiStartsWithNoCase(std::string_view text, std::string_view prefix)
-{
+bool AnsiStartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) {
         return false;
     }
@@ -34,15 +37,13 @@ bool AnsiStartsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
-void AnsiMakeUpper(std::string& text)
-{
+void AnsiMakeUpper(std::string& text) {
     for (char& c : text) {
         c = AnsiToUpper(c);
     }
 }
 
-std::string_view CStringView(std::string_view text, std::size_t limit)
-{
+std::string_view CStringView(std::string_view text, std::size_t limit) {
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos) {
         text = text.substr(0, nul);

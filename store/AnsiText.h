@@ -7,8 +7,12 @@
 // Single-byte text helpers with the C locale's fixed rules: only A-Z and a-z
 // change case, bytes compare as unsigned values.
 
-inline char AnsiToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-inline char AnsiToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char AnsiToLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+inline char AnsiToUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // Case-insensitive compare of two NUL-terminated texts: the difference of the
 // first pair of bytes that differ after mapping A-Z to a-z.

@@ -10,8 +10,7 @@
 namespace {
 
 // A link is written through to the file it names, so the link itself survives.
-std::string ResolveLink(const std::string& path)
-{
+std::string ResolveLink(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
         return path;
@@ -20,8 +19,7 @@ std::string ResolveLink(const std::string& path)
     return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-mode_t NewFileMode()
-{
+mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -31,16 +29,18 @@ mode_t NewFileMode()
 
 AtomicFileWriter::AtomicFileWriter(std::string target) : target_(ResolveLink(target)) {}
 
-AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+AtomicFileWriter::~AtomicFileWriter() {
+    Discard();
+}
 
-bool AtomicFileWriter::Open()
-{
+bool AtomicFileWriter::Open() {
     Discard();
     struct stat info {};
     if (::stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         return false;
     }
-    const mode_t mode = ::stat(target_.c_str(), &info) == 0 ? (info.st_mode & 07777) : NewFileMode();
+    const mode_t mode =
+        ::stat(target_.c_str(), &info) == 0 ? (info.st_mode & 07777) : NewFileMode();
     std::string pattern = target_ + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
@@ -55,8 +55,7 @@ bool AtomicFileWriter::Open()
     return true;
 }
 
-bool AtomicFileWriter::Commit()
-{
+bool AtomicFileWriter::Commit() {
     if (temporary_.empty()) {
         return false;
     }
@@ -68,8 +67,7 @@ bool AtomicFileWriter::Commit()
     return true;
 }
 
-void AtomicFileWriter::Discard()
-{
+void AtomicFileWriter::Discard() {
     out_.Close();
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());

@@ -9,8 +9,7 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
 
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
+bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t put = ::write(fd, data, size);
         if (put < 0) {
@@ -27,23 +26,22 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 
 }  // namespace
 
-BufferedFileWriter::~BufferedFileWriter() { Close(); }
+BufferedFileWriter::~BufferedFileWriter() {
+    Close();
+}
 
-bool BufferedFileWriter::Create(const std::string& path)
-{
+bool BufferedFileWriter::Create(const std::string& path) {
     Attach(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     return fd_ >= 0;
 }
 
-void BufferedFileWriter::Attach(int fd)
-{
+void BufferedFileWriter::Attach(int fd) {
     Close();
     failed_ = false;
     fd_ = fd;
 }
 
-void BufferedFileWriter::Write(std::string_view text)
-{
+void BufferedFileWriter::Write(std::string_view text) {
     if (fd_ < 0 || failed_) {
         return;
     }
@@ -53,8 +51,7 @@ void BufferedFileWriter::Write(std::string_view text)
     }
 }
 
-bool BufferedFileWriter::Flush()
-{
+bool BufferedFileWriter::Flush() {
     if (fd_ < 0) {
         return false;
     }
@@ -65,8 +62,7 @@ bool BufferedFileWriter::Flush()
     return !failed_;
 }
 
-bool BufferedFileWriter::Close(bool sync)
-{
+bool BufferedFileWriter::Close(bool sync) {
     if (fd_ < 0) {
         return !failed_;
     }

@@ -11,8 +11,7 @@
 
 namespace {
 
-bool SameFile(const std::string& first, const std::string& second)
-{
+bool SameFile(const std::string& first, const std::string& second) {
     struct stat a {};
     struct stat b {};
     return first == second || (::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
@@ -21,8 +20,7 @@ bool SameFile(const std::string& first, const std::string& second)
 
 }  // namespace
 
-std::string BackupPathFor(const std::string& databasePath)
-{
+std::string BackupPathFor(const std::string& databasePath) {
     const std::size_t slash = databasePath.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     std::size_t dot = databasePath.rfind('.');
@@ -32,8 +30,7 @@ std::string BackupPathFor(const std::string& databasePath)
     return databasePath.substr(0, dot) + ".BAK";
 }
 
-bool CopyToBackup(const std::string& databasePath)
-{
+bool CopyToBackup(const std::string& databasePath) {
     const std::string backupPath = BackupPathFor(databasePath);
     if (SameFile(databasePath, backupPath)) {
         return false;

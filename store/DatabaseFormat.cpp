@@ -2,8 +2,7 @@
 
 namespace {
 
-void AppendBlock(std::string& out, const SignatureRecord& record, bool withEpOnly)
-{
+void AppendBlock(std::string& out, const SignatureRecord& record, bool withEpOnly) {
     out.append(record.Title()).append("\r\n");
     out.append("signature = ").append(record.Signature()).append("\r\n");
     if (withEpOnly) {
@@ -17,12 +16,10 @@ void AppendBlock(std::string& out, const SignatureRecord& record, bool withEpOnl
 
 }  // namespace
 
-void AppendRecordBlock(std::string& out, const SignatureRecord& record)
-{
+void AppendRecordBlock(std::string& out, const SignatureRecord& record) {
     AppendBlock(out, record, true);
 }
 
-void AppendRejectBlock(std::string& out, const SignatureRecord& record)
-{
+void AppendRejectBlock(std::string& out, const SignatureRecord& record) {
     AppendBlock(out, record, false);
 }

@@ -20,8 +20,7 @@ namespace {
 
 // Hash and equality of signature texts apart from letter case, matching CompareBySignature.
 struct FoldedSignatureHash {
-    std::size_t operator()(const SignatureRecord* record) const
-    {
+    std::size_t operator()(const SignatureRecord* record) const {
         std::size_t hash = 14695981039346656037ull;
         for (char c : record->Signature()) {
             hash = (hash ^ static_cast<unsigned char>(AnsiToLower(c))) * 1099511628211ull;
@@ -31,22 +30,19 @@ struct FoldedSignatureHash {
 };
 
 struct FoldedSignatureEqual {
-    bool operator()(const SignatureRecord* a, const SignatureRecord* b) const
-    {
+    bool operator()(const SignatureRecord* a, const SignatureRecord* b) const {
         return CompareBySignature(&a, &b) == 0;
     }
 };
 
-std::int32_t Increment(std::int32_t value, std::int32_t delta)
-{
+std::int32_t Increment(std::int32_t value, std::int32_t delta) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
                                      static_cast<std::uint32_t>(delta));
 }
 
 enum class EpOnlyValue { True, False, Invalid };
 
-EpOnlyValue ParseEpOnly(std::string_view line)
-{
+EpOnlyValue ParseEpOnly(std::string_view line) {
     std::string text;
     for (char c : line) {
         if (c != ' ') {
@@ -75,20 +71,16 @@ class DatabaseParser {
 public:
     DatabaseParser(SignatureStore& store, std::int32_t& recordCounter, BufferedFileWriter& rejects,
                    DatabaseReadResult& result)
-        : store_(store), recordCounter_(recordCounter), rejects_(rejects), result_(result)
-    {
-    }
+        : store_(store), recordCounter_(recordCounter), rejects_(rejects), result_(result) {}
     DatabaseParser(const DatabaseParser&) = delete;
     DatabaseParser& operator=(const DatabaseParser&) = delete;
-    ~DatabaseParser()
-    {
+    ~DatabaseParser() {
         for (SignatureRecord* record : accepted_) {
             delete record;
         }
     }
 
-    void Line(std::string_view piece)
-    {
+    void Line(std::string_view piece) {
         piece = piece.substr(0, piece.find_first_of(std::string_view("\r\n\0", 3)));
         if (piece.empty()) {
             return;
@@ -109,16 +101,14 @@ public:
         }
     }
 
-    void End()
-    {
+    void End() {
         if (current_) {
             Reject();
         }
     }
 
     // Moves the accepted records into the store; false if it could not grow.
-    bool Merge()
-    {
+    bool Merge() {
         if (store_.AddSequence(accepted_)) {
             accepted_.clear();
             return true;
@@ -129,8 +119,7 @@ public:
     }
 
 private:
-    void Title(const std::string& line)
-    {
+    void Title(const std::string& line) {
         if (current_) {
             Reject();
         }
@@ -138,8 +127,7 @@ private:
         current_->SetTitle(line);
     }
 
-    void Signature(const std::string& line)
-    {
+    void Signature(const std::string& line) {
         if (!current_) {
             return;
         }
@@ -158,8 +146,7 @@ private:
         current_->SetSignature(signature);
     }
 
-    void EpOnly(const std::string& line)
-    {
+    void EpOnly(const std::string& line) {
         if (!current_) {
             return;
         }
@@ -182,15 +169,16 @@ private:
     }
 
     // Whether the store's Add would take the record, given those accepted before it.
-    bool Accept(SignatureRecord* record)
-    {
+    bool Accept(SignatureRecord* record) {
         if (store_.unique) {
-            if (store_.FindKey(record, nullptr) != nullptr || !acceptedSignatures_.insert(record).second) {
+            if (store_.FindKey(record, nullptr) != nullptr ||
+                !acceptedSignatures_.insert(record).second) {
                 ++result_.duplicates;
                 return false;
             }
         }
-        const std::size_t total = static_cast<std::size_t>(store_.GetCount()) + accepted_.size() + 1;
+        const std::size_t total =
+            static_cast<std::size_t>(store_.GetCount()) + accepted_.size() + 1;
         if (store_.GetGrowBy() <= 0 && total > static_cast<std::size_t>(store_.GetCapacity())) {
             acceptedSignatures_.erase(record);
             return false;
@@ -198,14 +186,12 @@ private:
         return true;
     }
 
-    void Discard()
-    {
+    void Discard() {
         ++result_.discarded;
         current_.reset();
     }
 
-    void Reject()
-    {
+    void Reject() {
         result_.anyRejected = true;
         ++result_.rejected;
         if (rejects_.IsOpen()) {
@@ -229,8 +215,7 @@ private:
 }  // namespace
 
 DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
-                                std::int32_t& recordCounter, const DatabaseReadOptions& options)
-{
+                                std::int32_t& recordCounter, const DatabaseReadOptions& options) {
     DatabaseReadResult result;
     if (path.empty()) {
         return result;

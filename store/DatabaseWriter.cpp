@@ -3,8 +3,7 @@
 #include "store/AtomicFileWriter.h"
 #include "store/DatabaseFormat.h"
 
-bool SaveDatabase(const std::string& path, const SignatureStore& store)
-{
+bool SaveDatabase(const std::string& path, const SignatureStore& store) {
     AtomicFileWriter file(path);
     if (!file.Open()) {
         return false;

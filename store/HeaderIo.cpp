@@ -4,8 +4,7 @@
 
 #include <cerrno>
 
-bool ReadExact(int fd, void* buffer, std::size_t size)
-{
+bool ReadExact(int fd, void* buffer, std::size_t size) {
     if (fd < 0) {
         return false;
     }
@@ -16,8 +15,7 @@ bool ReadExact(int fd, void* buffer, std::size_t size)
     return got >= 0 && static_cast<std::size_t>(got) == size;
 }
 
-bool WriteExact(int fd, const void* buffer, std::size_t size)
-{
+bool WriteExact(int fd, const void* buffer, std::size_t size) {
     if (fd < 0) {
         return false;
     }

@@ -23,16 +23,14 @@ public:
     CPointerArray(const CPointerArray&) = delete;
     CPointerArray& operator=(const CPointerArray&) = delete;
 
-    virtual ~CPointerArray()
-    {
+    virtual ~CPointerArray() {
         if (ownsElements) {
             DeleteAll();
         }
         delete[] slots_;
     }
 
-    virtual bool LoadHeader()
-    {
+    virtual bool LoadHeader() {
         std::int32_t capacity = 0;
         std::int32_t growBy = 0;
         std::uint8_t owns = 0;
@@ -53,8 +51,7 @@ public:
         return true;
     }
 
-    virtual bool StoreHeader()
-    {
+    virtual bool StoreHeader() {
         const std::int32_t capacity = capacity_;
         const std::int32_t growBy = growBy_;
         const std::uint8_t owns = ownsElements ? 1 : 0;
@@ -64,8 +61,7 @@ public:
     }
 
     // Index of the slot holding this very pointer, or -1.
-    virtual int Find(const T* element) const
-    {
+    virtual int Find(const T* element) const {
         for (int i = 0; i < count_; ++i) {
             if (slots_[i] == element) {
                 return i;
@@ -78,8 +74,7 @@ public:
     virtual int Add(T* element) { return InsertAt(count_, element) ? count_ - 1 : -1; }
 
     // An element equal to `key` under the callback, or null; `position` may be null.
-    virtual T* FindKey(const T* key, int* position) const
-    {
+    virtual T* FindKey(const T* key, int* position) const {
         if (compare_ == nullptr) {
             return nullptr;
         }
@@ -108,8 +103,7 @@ public:
     int GetFileHandle() const { return fileHandle_; }
 
     // Refuses a capacity below the count, which would cut off held elements.
-    bool SetCapacity(int capacity)
-    {
+    bool SetCapacity(int capacity) {
         capacity = std::max(capacity, 0);
         if (capacity == capacity_) {
             return true;
@@ -131,8 +125,7 @@ public:
         return true;
     }
 
-    bool InsertAt(int index, T* element)
-    {
+    bool InsertAt(int index, T* element) {
         if (index < 0 || index > count_) {
             return false;
         }
@@ -146,8 +139,7 @@ public:
         return true;
     }
 
-    bool RemoveAt(int index)
-    {
+    bool RemoveAt(int index) {
         if (index < 0 || index >= count_) {
             return false;
         }
@@ -157,14 +149,12 @@ public:
         return true;
     }
 
-    bool Remove(const T* element)
-    {
+    bool Remove(const T* element) {
         const int index = Find(element);
         return index >= 0 && RemoveAt(index);
     }
 
-    bool Delete(T* element)
-    {
+    bool Delete(T* element) {
         if (!Remove(element)) {
             return false;
         }
@@ -172,16 +162,14 @@ public:
         return true;
     }
 
-    void DeleteAll()
-    {
+    void DeleteAll() {
         for (int i = 0; i < count_; ++i) {
             delete slots_[i];
         }
         count_ = 0;
     }
 
-    void Sort()
-    {
+    void Sort() {
         if (compare_ != nullptr && count_ > 1) {
             std::qsort(slots_, static_cast<std::size_t>(count_), sizeof(T*), compare_);
         }
@@ -192,8 +180,7 @@ public:
 protected:
     // The capacity that storage growing by growBy slots at a time reaches to hold `needed`
     // elements, or -1 when it cannot get there.
-    int CapacityFor(int needed) const
-    {
+    int CapacityFor(int needed) const {
         if (needed <= capacity_) {
             return capacity_;
         }
@@ -213,8 +200,7 @@ protected:
     PointerCompareFn compare_ = nullptr;
 
 private:
-    bool Grow()
-    {
+    bool Grow() {
         if (growBy_ <= 0) {
             return false;
         }

@@ -5,37 +5,31 @@
 
 namespace {
 
-const SignatureRecord& RecordAt(const void* slot)
-{
+const SignatureRecord& RecordAt(const void* slot) {
     return **static_cast<const SignatureRecord* const*>(slot);
 }
 
 }  // namespace
 
-int CompareByNumber(const void* first, const void* second)
-{
+int CompareByNumber(const void* first, const void* second) {
     // Three-way rather than a subtraction, which would overflow for far-apart numbers.
     const auto a = RecordAt(first).number;
     const auto b = RecordAt(second).number;
     return (a > b) - (a < b);
 }
 
-int CompareByEpOnly(const void* first, const void* second)
-{
+int CompareByEpOnly(const void* first, const void* second) {
     return int{RecordAt(first).epOnly} - int{RecordAt(second).epOnly};
 }
 
-int CompareBySize(const void* first, const void* second)
-{
+int CompareBySize(const void* first, const void* second) {
     return int{RecordAt(first).byteCount} - int{RecordAt(second).byteCount};
 }
 
-int CompareByTitle(const void* first, const void* second)
-{
+int CompareByTitle(const void* first, const void* second) {
     return AnsiStricmp(RecordAt(first).Title().c_str(), RecordAt(second).Title().c_str());
 }
 
-int CompareBySignature(const void* first, const void* second)
-{
+int CompareBySignature(const void* first, const void* second) {
     return AnsiStricmp(RecordAt(first).Signature().c_str(), RecordAt(second).Signature().c_str());
 }

@@ -13,8 +13,7 @@ class CSortedPointerArray : public CPointerArray<T> {
     using Base = CPointerArray<T>;
 
 public:
-    bool LoadHeader() override
-    {
+    bool LoadHeader() override {
         std::uint8_t unique = 0;
         if (!Base::LoadHeader() || !ReadExact(this->fileHandle_, &unique, sizeof unique)) {
             return false;
@@ -23,14 +22,12 @@ public:
         return true;
     }
 
-    bool StoreHeader() override
-    {
+    bool StoreHeader() override {
         const std::uint8_t flag = unique ? 1 : 0;
         return Base::StoreHeader() && WriteExact(this->fileHandle_, &flag, sizeof flag);
     }
 
-    int Find(const T* element) const override
-    {
+    int Find(const T* element) const override {
         if (this->compare_ == nullptr) {
             return -1;
         }
@@ -64,8 +61,7 @@ public:
         return -1;
     }
 
-    int Add(T* element) override
-    {
+    int Add(T* element) override {
         if (this->compare_ == nullptr) {
             return -1;
         }
@@ -76,8 +72,7 @@ public:
         return this->InsertAt(position, element) ? position : -1;
     }
 
-    T* FindKey(const T* key, int* position) const override
-    {
+    T* FindKey(const T* key, int* position) const override {
         if (this->compare_ == nullptr) {
             return nullptr;
         }
@@ -109,8 +104,7 @@ public:
     // one merge pass: the result is what Add of each in turn gives when none of
     // them is refused, so the caller must have weeded out duplicates already.
     // False, and nothing changed, without a callback or when storage cannot grow.
-    bool AddSequence(std::vector<T*>& elements)
-    {
+    bool AddSequence(std::vector<T*>& elements) {
         if (this->compare_ == nullptr) {
             return false;
         }

@@ -9,12 +9,9 @@ constexpr std::size_t kBufferSize = 1 << 16;
 }
 
 TextLineReader::TextLineReader(int fd, std::size_t maxPiece)
-    : fd_(fd), maxPiece_(maxPiece), buffer_(kBufferSize)
-{
-}
+    : fd_(fd), maxPiece_(maxPiece), buffer_(kBufferSize) {}
 
-bool TextLineReader::Refill()
-{
+bool TextLineReader::Refill() {
     if (ended_) {
         return false;
     }
@@ -31,16 +28,14 @@ bool TextLineReader::Refill()
     return true;
 }
 
-int TextLineReader::Peek()
-{
+int TextLineReader::Peek() {
     if (position_ == length_ && !Refill()) {
         return -1;
     }
     return static_cast<unsigned char>(buffer_[position_]);
 }
 
-bool TextLineReader::Next(std::string& piece)
-{
+bool TextLineReader::Next(std::string& piece) {
     piece.clear();
     while (piece.size() < maxPiece_) {
         int c = Peek();

@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-UniqueFd OpenRegularFileForReading(const char* path)
-{
+UniqueFd OpenRegularFileForReading(const char* path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
     UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};

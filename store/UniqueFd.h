@@ -10,8 +10,7 @@ public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
     UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
         if (this != &other) {
             Reset(std::exchange(other.fd_, -1));
         }
@@ -23,8 +22,7 @@ public:
 
     int Get() const { return fd_; }
     bool IsValid() const { return fd_ >= 0; }
-    void Reset(int fd = -1)
-    {
+    void Reset(int fd = -1) {
         if (fd_ >= 0) {
             ::close(fd_);
         }

@@ -9,8 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
-TempDir::TempDir()
-{
+TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ruvo-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary folder");
@@ -18,30 +17,28 @@ TempDir::TempDir()
     path_ = pattern;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::File(std::string_view name) const { return path_ + "/" + std::string(name); }
+std::string TempDir::File(std::string_view name) const {
+    return path_ + "/" + std::string(name);
+}
 
 CurrentDirectory::CurrentDirectory(const std::string& path)
-    : previous_(std::filesystem::current_path().string())
-{
+    : previous_(std::filesystem::current_path().string()) {
     std::filesystem::current_path(path);
 }
 
-CurrentDirectory::~CurrentDirectory()
-{
+CurrentDirectory::~CurrentDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
 }
 
-void WriteFile(const std::string& path, std::string_view bytes)
-{
+void WriteFile(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
@@ -49,14 +46,12 @@ void WriteFile(const std::string& path, std::string_view bytes)
     }
 }
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool FileExists(const std::string& path)
-{
+bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <memory>
@@ -17,8 +17,7 @@ struct Item {
     int id;
 };
 
-int CompareItems(const void* first, const void* second)
-{
+int CompareItems(const void* first, const void* second) {
     const int a = (*static_cast<const Item* const*>(first))->key;
     const int b = (*static_cast<const Item* const*>(second))->key;
     return (a > b) - (a < b);
@@ -27,8 +26,7 @@ int CompareItems(const void* first, const void* second)
 // Items that stay alive for a whole test; arrays only point at them.
 class Items {
 public:
-    Item* Make(int key)
-    {
+    Item* Make(int key) {
         items_.push_back(std::make_unique<Item>(Item{key, static_cast<int>(items_.size())}));
         return items_.back().get();
     }
@@ -37,8 +35,7 @@ private:
     std::vector<std::unique_ptr<Item>> items_;
 };
 
-std::vector<int> Keys(const CPointerArray<Item>& array)
-{
+std::vector<int> Keys(const CPointerArray<Item>& array) {
     std::vector<int> keys;
     for (int i = 0; i < array.GetCount(); ++i) {
         keys.push_back(array.GetAt(i)->key);
@@ -46,8 +43,7 @@ std::vector<int> Keys(const CPointerArray<Item>& array)
     return keys;
 }
 
-std::vector<int> Ids(const CPointerArray<Item>& array)
-{
+std::vector<int> Ids(const CPointerArray<Item>& array) {
     std::vector<int> ids;
     for (int i = 0; i < array.GetCount(); ++i) {
         ids.push_back(array.GetAt(i)->id);
@@ -55,8 +51,7 @@ std::vector<int> Ids(const CPointerArray<Item>& array)
     return ids;
 }
 
-TEST(PointerArray, GetAtOutsideTheElementsIsNull)
-{
+TEST(PointerArray, GetAtOutsideTheElementsIsNull) {
     Items items;
     CPointerArray<Item> array;
     array.Add(items.Make(1));
@@ -65,8 +60,7 @@ TEST(PointerArray, GetAtOutsideTheElementsIsNull)
     EXPECT_NE(array.GetAt(0), nullptr);
 }
 
-TEST(PointerArray, InsertAtChecksTheIndexAndMovesSlotsUp)
-{
+TEST(PointerArray, InsertAtChecksTheIndexAndMovesSlotsUp) {
     Items items;
     CPointerArray<Item> array;
     EXPECT_FALSE(array.InsertAt(1, items.Make(9)));
@@ -79,8 +73,7 @@ TEST(PointerArray, InsertAtChecksTheIndexAndMovesSlotsUp)
     EXPECT_EQ(Keys(array), (std::vector<int>{1, 2, 3}));
 }
 
-TEST(PointerArray, StorageGrowsByGrowBySlots)
-{
+TEST(PointerArray, StorageGrowsByGrowBySlots) {
     Items items;
     CPointerArray<Item> array;
     array.SetGrowBy(4);
@@ -93,8 +86,7 @@ TEST(PointerArray, StorageGrowsByGrowBySlots)
     EXPECT_EQ(array.GetCount(), 5);
 }
 
-TEST(PointerArray, NoGrowthWithGrowByZero)
-{
+TEST(PointerArray, NoGrowthWithGrowByZero) {
     Items items;
     CPointerArray<Item> plain;
     plain.SetGrowBy(0);
@@ -111,8 +103,7 @@ TEST(PointerArray, NoGrowthWithGrowByZero)
     EXPECT_EQ(sorted.GetCount(), 0);
 }
 
-TEST(PointerArray, SetCapacity)
-{
+TEST(PointerArray, SetCapacity) {
     Items items;
     CPointerArray<Item> array;
     EXPECT_TRUE(array.SetCapacity(10));
@@ -128,8 +119,7 @@ TEST(PointerArray, SetCapacity)
     EXPECT_EQ(Keys(array), (std::vector<int>{1, 2}));
 }
 
-TEST(PointerArray, RemoveAndDelete)
-{
+TEST(PointerArray, RemoveAndDelete) {
     Items items;
     CPointerArray<Item> array;
     Item* a = items.Make(1);
@@ -156,8 +146,7 @@ TEST(PointerArray, RemoveAndDelete)
     EXPECT_GT(owning.GetCapacity(), 0);
 }
 
-TEST(PointerArray, PlainFindKeyIsLinear)
-{
+TEST(PointerArray, PlainFindKeyIsLinear) {
     Items items;
     CPointerArray<Item> array;
     Item key{5, -1};
@@ -176,8 +165,7 @@ TEST(PointerArray, PlainFindKeyIsLinear)
     EXPECT_EQ(position, -1);
 }
 
-TEST(SortedPointerArray, AddKeepsOrderAndRefusesDuplicatesWhenUnique)
-{
+TEST(SortedPointerArray, AddKeepsOrderAndRefusesDuplicatesWhenUnique) {
     Items items;
     CSortedPointerArray<Item> array;
     EXPECT_EQ(array.Add(items.Make(1)), -1) << "no callback, no order";
@@ -190,8 +178,7 @@ TEST(SortedPointerArray, AddKeepsOrderAndRefusesDuplicatesWhenUnique)
     EXPECT_EQ(Keys(array), (std::vector<int>{1, 5, 7, 9}));
 }
 
-TEST(SortedPointerArray, WithoutUniqueANewElementGoesBeforeItsEquals)
-{
+TEST(SortedPointerArray, WithoutUniqueANewElementGoesBeforeItsEquals) {
     Items items;
     CSortedPointerArray<Item> array;
     array.unique = false;
@@ -207,8 +194,7 @@ TEST(SortedPointerArray, WithoutUniqueANewElementGoesBeforeItsEquals)
     EXPECT_EQ(array.GetAt(1), newcomer);
 }
 
-TEST(SortedPointerArray, FindKeyPositions)
-{
+TEST(SortedPointerArray, FindKeyPositions) {
     Items items;
     CSortedPointerArray<Item> array;
     array.SetCompare(CompareItems);
@@ -227,8 +213,7 @@ TEST(SortedPointerArray, FindKeyPositions)
     EXPECT_EQ(position, 2);
 }
 
-TEST(SortedPointerArray, FindNeedsACallback)
-{
+TEST(SortedPointerArray, FindNeedsACallback) {
     Items items;
     CSortedPointerArray<Item> array;
     Item* held = items.Make(1);
@@ -238,8 +223,7 @@ TEST(SortedPointerArray, FindNeedsACallback)
     EXPECT_EQ(array.Find(held), 0);
 }
 
-TEST(SortedPointerArray, FindInsideLongRunsOfEqualElements)
-{
+TEST(SortedPointerArray, FindInsideLongRunsOfEqualElements) {
     Items items;
     CSortedPointerArray<Item> array;
     array.unique = false;
@@ -254,8 +238,7 @@ TEST(SortedPointerArray, FindInsideLongRunsOfEqualElements)
     EXPECT_EQ(array.Find(items.Make(150)), -1);
 }
 
-TEST(SortedPointerArray, UniqueFindMayMissAHeldPointerAmongEquals)
-{
+TEST(SortedPointerArray, UniqueFindMayMissAHeldPointerAmongEquals) {
     Items items;
     CSortedPointerArray<Item> array;
     array.SetCompare(CompareItems);
@@ -273,8 +256,7 @@ TEST(SortedPointerArray, UniqueFindMayMissAHeldPointerAmongEquals)
     EXPECT_EQ(array.Find(array.GetAt(0)), -1);
 }
 
-TEST(SortedPointerArray, AddSequenceEqualsAddingOneByOne)
-{
+TEST(SortedPointerArray, AddSequenceEqualsAddingOneByOne) {
     std::mt19937 random(1234);
     for (bool unique : {true, false}) {
         for (int round = 0; round < 20; ++round) {
@@ -307,8 +289,7 @@ TEST(SortedPointerArray, AddSequenceEqualsAddingOneByOne)
     }
 }
 
-TEST(SortedPointerArray, AddSequenceFailsWithoutRoom)
-{
+TEST(SortedPointerArray, AddSequenceFailsWithoutRoom) {
     Items items;
     CSortedPointerArray<Item> array;
     array.SetCompare(CompareItems);
@@ -325,8 +306,7 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(HeaderFile, StoreAndLoadRoundTrip)
-{
+TEST_F(HeaderFile, StoreAndLoadRoundTrip) {
     CSortedPointerArray<Item> stored;
     stored.SetCapacity(12);
     stored.SetGrowBy(7);
@@ -337,8 +317,7 @@ TEST_F(HeaderFile, StoreAndLoadRoundTrip)
     stored.SetFileHandle(out);
     ASSERT_TRUE(stored.StoreHeader());
     ::close(out);
-    EXPECT_EQ(ReadFile(dir_.File("header")),
-              std::string("\x0c\0\0\0\x07\0\0\0\x01\x00", 10));
+    EXPECT_EQ(ReadFile(dir_.File("header")), std::string("\x0c\0\0\0\x07\0\0\0\x01\x00", 10));
 
     CSortedPointerArray<Item> loaded;
     const int in = Open(O_RDONLY);
@@ -351,8 +330,7 @@ TEST_F(HeaderFile, StoreAndLoadRoundTrip)
     EXPECT_FALSE(loaded.unique);
 }
 
-TEST_F(HeaderFile, ShortHeaderFails)
-{
+TEST_F(HeaderFile, ShortHeaderFails) {
     WriteFile(dir_.File("header"), std::string("\x05\0\0\0\x02\0", 6));
     CPointerArray<Item> array;
     EXPECT_FALSE(array.LoadHeader()) << "no file attached";

@@ -10,29 +10,25 @@ namespace {
 
 using Comparator = int (*)(const void*, const void*);
 
-int Compare(Comparator compare, const SignatureRecord& first, const SignatureRecord& second)
-{
+int Compare(Comparator compare, const SignatureRecord& first, const SignatureRecord& second) {
     const SignatureRecord* a = &first;
     const SignatureRecord* b = &second;
     return compare(&a, &b);
 }
 
-SignatureRecord WithSignature(const std::string& text)
-{
+SignatureRecord WithSignature(const std::string& text) {
     SignatureRecord record;
     record.SetSignature(text);
     return record;
 }
 
-SignatureRecord WithTitle(const std::string& text)
-{
+SignatureRecord WithTitle(const std::string& text) {
     SignatureRecord record;
     record.SetTitle(text);
     return record;
 }
 
-TEST(SignatureRecord, ByteCountFollowsTheTextLength)
-{
+TEST(SignatureRecord, ByteCountFollowsTheTextLength) {
     const struct {
         std::string text;
         int bytes;
@@ -50,8 +46,7 @@ TEST(SignatureRecord, ByteCountFollowsTheTextLength)
     }
 }
 
-TEST(SignatureRecord, TextsAreKeptWithinTheirFields)
-{
+TEST(SignatureRecord, TextsAreKeptWithinTheirFields) {
     SignatureRecord record;
     record.SetTitle(std::string(300, 'T'));
     record.SetSignature(std::string(9000, 'S'));
@@ -65,8 +60,7 @@ TEST(SignatureRecord, TextsAreKeptWithinTheirFields)
     EXPECT_EQ(record.Title(), "[A") << "a NUL ends a text";
 }
 
-TEST(SignatureRecord, DefaultIsZeroAndACopyKeepsEveryField)
-{
+TEST(SignatureRecord, DefaultIsZeroAndACopyKeepsEveryField) {
     const SignatureRecord empty;
     EXPECT_EQ(empty.number, 0);
     EXPECT_EQ(empty.epOnly, 0);
@@ -91,8 +85,7 @@ TEST(SignatureRecord, DefaultIsZeroAndACopyKeepsEveryField)
     EXPECT_EQ(copy.Comment(), "found in the wild ");
 }
 
-TEST(AnsiStricmp, ComparesBytesAfterLoweringLetters)
-{
+TEST(AnsiStricmp, ComparesBytesAfterLoweringLetters) {
     EXPECT_EQ(AnsiStricmp("abc", "ABC"), 0);
     EXPECT_LT(AnsiStricmp("a_c", "abc"), 0) << "'_' lies below the lower-case letters";
     EXPECT_EQ(AnsiStricmp("A_", "AB"), '_' - 'b');
@@ -102,8 +95,7 @@ TEST(AnsiStricmp, ComparesBytesAfterLoweringLetters)
     EXPECT_EQ(AnsiStrnicmp("SIGNATURE = 1", "signature", 9), 0);
 }
 
-TEST(RecordComparators, OrderRecordsByTheirField)
-{
+TEST(RecordComparators, OrderRecordsByTheirField) {
     SignatureRecord low;
     SignatureRecord high;
     low.number = -2000000000;

@@ -1,0 +1,44 @@
+#include "support/StoreFixture.h"
+
+#include "store/RecordComparators.h"
+
+StoreFixture::StoreFixture() {
+    store_.ownsElements = true;
+    store_.SetCapacity(1024);
+    store_.SetGrowBy(128);
+    store_.SetCompare(CompareBySignature);
+}
+
+DatabaseReadResult StoreFixture::Load(std::string_view content, const std::string& name) {
+    WriteFile(dir_.File(name), content);
+    return ReadPath(dir_.File(name));
+}
+
+DatabaseReadResult StoreFixture::ReadPath(const std::string& path) {
+    return ReadDatabase(path, store_, recordCounter_);
+}
+
+SignatureRecord* StoreFixture::Add(std::string_view title, std::string_view signature,
+                                   bool epOnly) {
+    auto* record = new SignatureRecord;
+    record->SetTitle(title);
+    record->SetSignature(signature);
+    record->epOnly = epOnly ? 1 : 0;
+    record->number = ++recordCounter_;
+    if (store_.Add(record) < 0) {
+        delete record;
+        --recordCounter_;
+        return nullptr;
+    }
+    return record;
+}
+
+std::vector<std::string> StoreFixture::Rows() const {
+    std::vector<std::string> rows;
+    for (int i = 0; i < store_.GetCount(); ++i) {
+        const SignatureRecord& r = *store_.GetAt(i);
+        rows.push_back(std::to_string(r.number) + "|" + std::to_string(r.epOnly) + "|" + r.Title() +
+                       "|" + r.Signature() + "|" + r.Comment());
+    }
+    return rows;
+}

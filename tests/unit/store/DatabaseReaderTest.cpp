@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/DatabaseBackup.h"
+#include "store/DatabaseWriter.h"
+#include "store/NormalizeLine.h"
+#include "support/StoreFixture.h"
+
+namespace {
+
+using RowList = std::vector<std::string>;
+
+TEST(NormalizeLine, FoldsWhiteSpaceAndKeepsTheFirstCharacter) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"signature =\t60  E8 \t", "signature = 60 E8"},
+        {"   ", " "},
+        {"\tsignature = 60", " signature = 60"},
+        {"[Title]", "[Title]"},
+        {"a\r\nb", "a b"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NormalizeLine(c.in), c.out) << '"' << c.in << '"';
+    }
+}
+
+TEST(BackupPathFor, ReplacesTheLastComponentsExtension) {
+    EXPECT_EQ(BackupPathFor("userdb.txt"), "userdb.BAK");
+    EXPECT_EQ(BackupPathFor("/data/sigs.v2/userdb"), "/data/sigs.v2/userdb.BAK");
+    EXPECT_EQ(BackupPathFor("/data/user.db.txt"), "/data/user.db.BAK");
+    EXPECT_EQ(BackupPathFor("userdb.BAK"), "userdb.BAK");
+}
+
+using DatabaseReader = StoreFixture;
+
+TEST_F(DatabaseReader, SavedRecordsReadBackInFileOrderNumbersAndSignatureOrder) {
+    Add("[Zeta 1.0]", "E8 00", true)->SetComment("seen twice ");
+    Add("[Alpha 2.0]", "60 E8 ?? ??");
+    ASSERT_TRUE(SaveDatabase(dir_.File("saved.txt"), store_));
+
+    SignatureStore fresh;
+    fresh.ownsElements = true;
+    std::int32_t counter = 0;
+    const DatabaseReadResult result = ReadDatabase(dir_.File("saved.txt"), fresh, counter);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.added, 2);
+    EXPECT_FALSE(result.anyRejected);
+    ASSERT_EQ(fresh.GetCount(), 2);
+    // The store's order (by signature) was the file order: "60..." then "E8...".
+    EXPECT_EQ(fresh.GetAt(0)->Title(), "[Alpha 2.0]");
+    EXPECT_EQ(fresh.GetAt(0)->number, 1);
+    EXPECT_EQ(fresh.GetAt(1)->Title(), "[Zeta 1.0]");
+    EXPECT_EQ(fresh.GetAt(1)->number, 2);
+    EXPECT_EQ(fresh.GetAt(1)->epOnly, 1);
+    EXPECT_EQ(fresh.GetAt(1)->Comment(), "") << "the comment line follows the ep_only line";
+    EXPECT_EQ(counter, 2);
+}
+
+TEST_F(DatabaseReader, EpOnlyValues) {
+    const struct {
+        std::string line;
+        int epOnly;  // -1: the record is discarded
+    } cases[] = {
+        {"ep_only = true", 1},    {"EP_ONLY=TRUE", 1},      {"Ep_Only =  1", 1},
+        {"ep_only = yes, 1", 1},  {"ep_only = t r u e", 1}, {"ep_only = false", 0},
+        {"ep_only\t=\tFalse", 0}, {"ep_only = 0", 0},       {"ep_only = no", -1},
+        {"ep_only true", -1},     {"ep_only =", -1},        {"ep_only = 10", 1},
+    };
+    int expectedCount = 0;
+    for (const auto& c : cases) {
+        const std::string signature = "0" + std::to_string(expectedCount + 10);
+        Load("[T]\nsignature = " + signature + "\n" + c.line + "\n");
+        if (c.epOnly >= 0) {
+            ++expectedCount;
+        }
+        ASSERT_EQ(store_.GetCount(), expectedCount) << c.line;
+        if (c.epOnly >= 0) {
+            SignatureRecord key;
+            key.SetSignature(signature);
+            const SignatureRecord* stored = store_.FindKey(&key, nullptr);
+            ASSERT_NE(stored, nullptr) << c.line;
+            EXPECT_EQ(stored->epOnly, c.epOnly) << c.line;
+        }
+        EXPECT_FALSE(FileExists("reject.lst")) << c.line << ": a discarded record is no reject";
+    }
+}
+
+TEST_F(DatabaseReader, LineRules) {
+    const DatabaseReadResult result = Load(
+        "[First]\n"
+        "  signature = 60 e8\t00\n"
+        "\n"
+        "   \n"
+        "about this one\n"
+        "SIGNATURE=ab cd\n"
+        "signature = 55 8b\tec\n"
+        "ep_only = true\n"
+        "signature = 00 00\n"
+        "ignored after storing\n"
+        "[Empty one]\n"
+        "ep_only = false\n"
+        "[Empty two]\n"
+        "ep_only = false\n"
+        "[Broken]\n"
+        "signature\n"
+        "ep_only = true\n"
+        "[Blank value]\n"
+        "signature =\n"
+        "ep_only = true\n"
+        "[Last] // Hint = EP,$0000\r\n"
+        "Signature = 6a 00\r\n"
+        "ep_only = 1\r\n");
+    EXPECT_EQ(result.added, 3);
+    EXPECT_EQ(result.duplicates, 1);
+    EXPECT_EQ(result.discarded, 2);
+    EXPECT_FALSE(result.anyRejected);
+    EXPECT_EQ(Rows(), (RowList{
+                          "2|0|[Empty one]||",
+                          "1|1|[First]|55 8B EC| signature = 60 e8 00   about this one ",
+                          "3|1|[Last] // Hint = EP,$0000|6A 00|",
+                      }));
+    EXPECT_EQ(store_.GetAt(1)->byteCount, 3);
+    EXPECT_EQ(store_.GetAt(1)->stored, 1);
+    EXPECT_EQ(store_.GetAt(0)->byteCount, 0);
+    EXPECT_EQ(recordCounter_, 3);
+}
+
+TEST_F(DatabaseReader, CommentIsCutAt260Characters) {
+    Load("[T]\n" + std::string(200, 'a') + "\n" + std::string(200, 'b') + "\nep_only = 0\n");
+    ASSERT_EQ(store_.GetCount(), 1);
+    EXPECT_EQ(store_.GetAt(0)->Comment(), std::string(200, 'a') + " " + std::string(58, 'b') + " ");
+}
+
+TEST_F(DatabaseReader, ReadingMergesAndDuplicatesGiveTheirNumberBack) {
+    Add("[Made here]", "60 E8 ?? ?? ");
+    Add("[Also made]", "aa bb");
+    const std::string file =
+        "[One]\nsignature = 60 E8 ?? ??\nep_only = true\n"
+        "[Again]\nsignature = 60 e8 ?? ??\nep_only = true\n"
+        "[Case twin of a stored one]\nsignature = AA BB\nep_only = false\n"
+        "[Two]\nsignature = 90\nep_only = false\n";
+    DatabaseReadResult result = Load(file);
+    EXPECT_EQ(result.added, 2);
+    EXPECT_EQ(result.duplicates, 2);
+    EXPECT_EQ(Rows(), (RowList{
+                          "3|1|[One]|60 E8 ?? ??|",
+                          "1|0|[Made here]|60 E8 ?? ?? |",
+                          "4|0|[Two]|90|",
+                          "2|0|[Also made]|aa bb|",
+                      }));
+
+    result = Load(file);
+    EXPECT_EQ(result.added, 0);
+    EXPECT_EQ(result.duplicates, 4);
+    EXPECT_EQ(recordCounter_, 4) << "a second read numbers nothing";
+    EXPECT_EQ(store_.GetCount(), 4);
+}
+
+TEST_F(DatabaseReader, RejectListHoldsRecordsWithoutEpOnlyLine) {
+    WriteFile("reject.lst", "stale");
+    DatabaseReadResult result = Load(
+        "[No flag]\nsignature = 60\nwhy not\n"
+        "[Kept]\nsignature = 61\nep_only = true\n"
+        "[Tail]\n");
+    EXPECT_TRUE(result.anyRejected);
+    EXPECT_EQ(result.rejected, 2);
+    EXPECT_EQ(store_.GetCount(), 1);
+    EXPECT_EQ(ReadFile("reject.lst"),
+              "[No flag]\r\nsignature = 60\r\n#comment: why not \r\n\r\n"
+              "[Tail]\r\nsignature = \r\n\r\n");
+
+    result = Load("[Fine]\nsignature = 62\nep_only = false\n");
+    EXPECT_FALSE(result.anyRejected);
+    EXPECT_FALSE(FileExists("reject.lst")) << "removed when nothing was rejected";
+}
+
+TEST_F(DatabaseReader, RejectsAreCountedWhenTheListCannotBeCreated) {
+    WriteFile(dir_.File("userdb.txt"), "[Tail]\n");
+    DatabaseReadOptions options;
+    options.rejectListPath = dir_.File("missing-folder/reject.lst");
+    const DatabaseReadResult result =
+        ReadDatabase(dir_.File("userdb.txt"), store_, recordCounter_, options);
+    EXPECT_TRUE(result.anyRejected);
+    EXPECT_EQ(result.rejected, 1);
+}
+
+TEST_F(DatabaseReader, BackupCopyIsMadeAndNeverOntoTheFileItself) {
+    const std::string content = "[A]\r\nsignature = 60\r\nep_only = true\r\n\r\n";
+    WriteFile(dir_.File("userdb.BAK"), "older backup");
+    Load(content);
+    EXPECT_EQ(ReadFile(dir_.File("userdb.BAK")), content);
+
+    store_.DeleteAll();
+    Load("[B]\nsignature = 61\nep_only = true\n", "userdb.BAK");
+    EXPECT_EQ(ReadFile(dir_.File("userdb.BAK")), "[B]\nsignature = 61\nep_only = true\n");
+    EXPECT_EQ(store_.GetCount(), 1);
+
+    DatabaseReadOptions noBackup;
+    noBackup.makeBackup = false;
+    WriteFile(dir_.File("other.txt"), content);
+    ReadDatabase(dir_.File("other.txt"), store_, recordCounter_, noBackup);
+    EXPECT_FALSE(FileExists(dir_.File("other.BAK")));
+}
+
+TEST_F(DatabaseReader, LongLinesAreReadInPiecesOf8191) {
+    // The title piece is cut to its field; the rest of the line is a comment
+    // line of its own, and a signature line longer than a piece loses its tail
+    // to the next piece.
+    const std::string longTitle = "[" + std::string(8189, 'T') + "]XYZ";
+    const std::string longSignature = "signature = " + std::string(8179, 'A') + "BBBB";
+    Load(longTitle + "\n" + longSignature + "\nep_only = 1\n");
+    ASSERT_EQ(store_.GetCount(), 1);
+    const SignatureRecord& record = *store_.GetAt(0);
+    EXPECT_EQ(record.Title(), "[" + std::string(259, 'T'));
+    EXPECT_EQ(record.Signature(), std::string(8179, 'A'));
+    EXPECT_EQ(record.Comment(), "XYZ BBBB ");
+}
+
+}  // namespace

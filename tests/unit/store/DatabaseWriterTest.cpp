@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "store/DatabaseWriter.h"
+#include "support/StoreFixture.h"
+
+namespace {
+
+using DatabaseWriter = StoreFixture;
+
+bool OnlyFileIn(const std::string& folder, const std::string& name) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename() != name) {
+            return false;
+        }
+        ++files;
+    }
+    return files == 1;
+}
+
+TEST_F(DatabaseWriter, WritesEveryRecordInStoreOrder) {
+    Add("[B] // Hint = EP,$0000", "E8 ?? ", true);
+    Add("[A]", "60 E8", false)->SetComment("two lines ");
+    ASSERT_TRUE(SaveDatabase(dir_.File("out.txt"), store_));
+    EXPECT_EQ(ReadFile(dir_.File("out.txt")),
+              "[A]\r\nsignature = 60 E8\r\nep_only = false\r\n#comment: two lines \r\n\r\n"
+              "[B] // Hint = EP,$0000\r\nsignature = E8 ?? \r\nep_only = true\r\n\r\n");
+}
+
+TEST_F(DatabaseWriter, EmptyStoreGivesAnEmptyFile) {
+    WriteFile(dir_.File("out.txt"), "old");
+    ASSERT_TRUE(SaveDatabase(dir_.File("out.txt"), store_));
+    EXPECT_EQ(ReadFile(dir_.File("out.txt")), "");
+}
+
+TEST_F(DatabaseWriter, ReplacesTheFileAndLeavesNoTemporaryBehind) {
+    WriteFile(dir_.File("out.txt"), "old content");
+    ::chmod(dir_.File("out.txt").c_str(), 0640);
+    Add("[A]", "60");
+    ASSERT_TRUE(SaveDatabase(dir_.File("out.txt"), store_));
+    EXPECT_EQ(ReadFile(dir_.File("out.txt")), "[A]\r\nsignature = 60\r\nep_only = false\r\n\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(dir_.File("out.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the file keeps its permissions";
+    EXPECT_TRUE(OnlyFileIn(dir_.Path(), "out.txt"));
+}
+
+TEST_F(DatabaseWriter, WritesThroughALinkToItsFile) {
+    WriteFile(dir_.File("real.txt"), "old");
+    std::filesystem::create_symlink("real.txt", dir_.File("link.txt"));
+    Add("[A]", "60");
+    ASSERT_TRUE(SaveDatabase(dir_.File("link.txt"), store_));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("link.txt")));
+    EXPECT_EQ(ReadFile(dir_.File("real.txt")), "[A]\r\nsignature = 60\r\nep_only = false\r\n\r\n");
+}
+
+TEST_F(DatabaseWriter, FailsWhenTheTargetIsAFolder) {
+    std::filesystem::create_directory(dir_.File("folder.txt"));
+    Add("[A]", "60");
+    EXPECT_FALSE(SaveDatabase(dir_.File("folder.txt"), store_));
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.File("folder.txt")));
+    EXPECT_TRUE(OnlyFileIn(dir_.Path(), "folder.txt"));
+}
+
+TEST_F(DatabaseWriter, FailsWhereNoFileCanBeMade) {
+    Add("[A]", "60");
+    EXPECT_FALSE(SaveDatabase("/proc/ruvo-userdb.txt", store_)) << "no file can be made in /proc";
+    EXPECT_FALSE(SaveDatabase(dir_.File("no-such-folder/userdb.txt"), store_));
+}
+
+TEST_F(DatabaseWriter, FailsInAReadOnlyFolder) {
+    Add("[A]", "60");
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not hold back root";
+    }
+    const std::string folder = dir_.File("locked");
+    std::filesystem::create_directory(folder);
+    WriteFile(folder + "/userdb.txt", "old content");
+    ::chmod(folder.c_str(), 0555);
+    EXPECT_FALSE(SaveDatabase(folder + "/userdb.txt", store_));
+    EXPECT_EQ(ReadFile(folder + "/userdb.txt"), "old content");
+}
+
+// Writes fail part-way once the file would pass the size limit (even for root).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(DatabaseWriter, AFailedWriteLeavesTheOldFileWhole) {
+    WriteFile(dir_.File("userdb.txt"), "old content");
+    for (int i = 0; i < 3000; ++i) {
+        Add("[Record " + std::to_string(i) + "]", "60 E8 " + std::to_string(1000 + i));
+    }
+    bool saved = true;
+    {
+        FileSizeLimit limit(4096);
+        saved = SaveDatabase(dir_.File("userdb.txt"), store_);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(dir_.File("userdb.txt")), "old content");
+    EXPECT_TRUE(OnlyFileIn(dir_.Path(), "userdb.txt"));
+}
+
+}  // namespace
