@@ -1,0 +1,58 @@
+#include "authoring/Hint.h"
+
+#include "store/AnsiText.h"
+#include "store/NumberText.h"
+#include "store/SignatureRecord.h"
+
+void AppendHint(std::string& titleLine, std::string_view anchor, std::string_view shift) {
+    if (anchor.empty() && shift.empty()) {
+        return;
+    }
+    titleLine.append(" // Hint = ").append(anchor);
+    if (!shift.empty()) {
+        titleLine.append(" + $").append(shift);
+    }
+    if (titleLine.size() > SignatureRecord::kMaxTitle) {
+        titleLine.resize(SignatureRecord::kMaxTitle);
+    }
+}
+
+void ParseHint(std::string_view titleLine, std::string& title, std::string& shift,
+               int& anchorIndex) {
+    shift.clear();
+    const std::string_view line = CStringView(titleLine, SignatureRecord::kMaxTitle);
+    const std::size_t mark = line.find("] // Hint = ");
+    if (mark == std::string_view::npos) {
+        title = line;
+        return;
+    }
+    title = line.substr(0, mark + 1);
+    const std::string_view tail = line.substr(mark + 2);
+
+    const std::size_t dollar = tail.find('$');
+    if (dollar != std::string_view::npos) {
+        anchorIndex = 0;
+        for (std::size_t i = 1; i < kAnchorNames.size(); ++i) {
+            if (AnsiStartsWithNoCase(tail.substr(dollar), kAnchorNames[i])) {
+                anchorIndex = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+
+    const std::size_t start = tail.find_first_of("+-0123456789");
+    if (start == std::string_view::npos) {
+        return;
+    }
+    if (tail[start] != '+' && tail[start] != '-') {
+        shift = FormatDollarHex(ParseLong(tail.substr(start), 10));
+        return;
+    }
+    const bool negative = tail[start] == '-';
+    const std::string_view afterSign = tail.substr(start + 1);
+    const std::size_t hexMark = afterSign.find('$');
+    const std::int32_t value = hexMark != std::string_view::npos
+                                   ? ParseLong(afterSign.substr(hexMark + 1), 16)
+                                   : ParseLong(afterSign, 10);
+    shift = negative ? "- " + FormatDollarHex(value) : FormatDollarHex(value);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// The anchor names of every anchor box, in item order; index 0 is "no anchor".
+inline constexpr std::array<std::string_view, 9> kAnchorNames = {
+    "",          "$EP_DOS",    "$EP_WIN", "$FILE_HDR_SIZE", "$FILE_OS_SIZE", "$FILE_START",
+    "$HDR_SIZE", "$HDR_START", "$PREV",
+};
+
+// Appends " // Hint = ANCHOR + $SHIFT" (each part only when given) to a
+// bracketed title line; the line is cut to the 260 characters of a title.
+void AppendHint(std::string& titleLine, std::string_view anchor, std::string_view shift);
+
+// Splits a title line into the bracketed title, the shift as "$%04X" (or
+// "- $%04X") and the anchor index. A line without "] // Hint = " is a title
+// without a hint: the shift stays empty and `anchorIndex` is left alone.
+void ParseHint(std::string_view titleLine, std::string& title, std::string& shift,
+               int& anchorIndex);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "authoring/SignatureSampler.h"
+
+struct SampleRunRequest {
+    std::string folder;
+    SampleMode mode = SampleMode::EntryPoint;
+    std::uint32_t virtualAddress = 0;  // used in Va mode
+    std::int32_t startOffset = 0;      // used in Offset mode
+    std::int32_t length = SignatureSampler::kAutoLength;
+    bool autoLength = true;  // sample kAutoLength bytes and cut by CutAutoLength
+};
+
+struct SampleRunResult {
+    int sampled = 0;
+    int skipped = 0;
+    int notPe = 0;
+};
+
+struct SampledFile {
+    const std::string& name;  // the entry's name, not its path
+    SampleOutcome outcome;
+    // In EntryPoint mode, the entry-point offset of a file whose PE headers were accepted.
+    std::optional<std::int32_t> entryPointOffset;
+};
+
+// Called for every file of a run, in turn.
+using SampleFileObserver = std::function<void(const SampledFile& file)>;
+
+// One run over every entry of the folder that is not a folder, in the order
+// the file system gives them; the pattern is left as the sampler's current text.
+SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunRequest& request,
+                                const SampleFileObserver& observer = {});

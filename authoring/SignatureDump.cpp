@@ -1,0 +1,41 @@
+#include "authoring/SignatureDump.h"
+
+#include "store/NumberText.h"
+
+namespace {
+
+constexpr std::size_t kPieceLength = 48;
+
+// The low 8 bits of the hexadecimal number at the start of the text.
+unsigned char GroupValue(std::string_view text) {
+    unsigned value = 0;
+    for (char c : text) {
+        const int digit = DigitValue(c);
+        if (digit >= 16) {
+            break;
+        }
+        value = ((value << 4) | static_cast<unsigned>(digit)) & 0xFF;
+    }
+    return static_cast<unsigned char>(value);
+}
+
+}  // namespace
+
+char ShownCharacter(unsigned char byte) {
+    return (byte <= 0x20 || byte == 0x7F || byte == 0xFF) ? '.' : static_cast<char>(byte);
+}
+
+std::string FormatSignatureDump(std::string_view signature) {
+    std::string dump;
+    for (std::size_t at = 0; at < signature.size(); at += kPieceLength) {
+        const std::string_view piece = signature.substr(at, kPieceLength);
+        dump.append(piece);
+        dump.append(kPieceLength - piece.size(), ' ');
+        dump.append("  ");
+        for (std::size_t group = 0; group < piece.size(); group += 3) {
+            dump.push_back(ShownCharacter(GroupValue(piece.substr(group))));
+        }
+        dump.push_back('\n');
+    }
+    return dump;
+}

@@ -1,0 +1,108 @@
+#include "authoring/SignatureSampler.h"
+
+#include <algorithm>
+
+#include "authoring/MappedFile.h"
+#include "authoring/PEHeader.h"
+
+void SignatureSampler::Begin(std::int32_t startOffset, std::int32_t length) {
+    startOffset_ = startOffset;
+    length_ = std::min(length, kMaxCells);
+    firstSample_ = true;
+}
+
+SampleOutcome SignatureSampler::SampleFile(const std::string& path, SampleMode mode,
+                                           std::uint32_t virtualAddress,
+                                           std::optional<std::int32_t>* entryPointOffset) {
+    CMappedFile file;
+    if (!file.Open(path) || file.GetData() == nullptr || file.GetSize() == 0) {
+        return SampleOutcome::Skipped;
+    }
+    const std::uint8_t* data = file.GetData();
+    const std::uint32_t size = file.GetSize();
+    if (mode != SampleMode::Offset) {
+        CPEHeader header;
+        if (!header.Attach(data, size)) {
+            return SampleOutcome::NotPe;
+        }
+        const std::uint32_t offset = mode == SampleMode::EntryPoint
+                                         ? header.GetEntryPointOffset()
+                                         : header.VaToOffset(virtualAddress);
+        startOffset_ = static_cast<std::int32_t>(offset);
+        if (mode == SampleMode::EntryPoint && entryPointOffset != nullptr) {
+            *entryPointOffset = startOffset_;
+        }
+    }
+    // Compared as signed 32-bit numbers; computed wider so that it cannot overflow.
+    const std::int64_t available = std::int64_t{static_cast<std::int32_t>(size)} - startOffset_;
+    if (available < length_) {
+        length_ = static_cast<std::int32_t>(std::max<std::int64_t>(available, INT32_MIN));
+    }
+    if (startOffset_ < 0 || length_ < 0) {
+        return SampleOutcome::Skipped;
+    }
+    const std::uint8_t* bytes = data + startOffset_;
+    if (firstSample_) {
+        cells_.fill(Cell{});
+        for (std::int32_t i = 0; i < length_; ++i) {
+            cells_[i].value = bytes[i];
+        }
+        firstSample_ = false;
+    } else {
+        for (std::int32_t i = 0; i < length_; ++i) {
+            Cell& cell = cells_[i];
+            const std::uint8_t b = bytes[i];
+            if (cell.value == b) {
+                continue;
+            }
+            if ((cell.value & 0x0F) != (b & 0x0F)) {
+                cell.value &= 0xF0;
+                cell.mask |= 0x0F;
+            }
+            if ((cell.value & 0xF0) != (b & 0xF0)) {
+                cell.value &= 0x0F;
+                cell.mask |= 0xF0;
+            }
+        }
+    }
+    return SampleOutcome::Sampled;
+}
+
+const std::string& SignatureSampler::BuildPattern() {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    currentText_.clear();
+    if (firstSample_) {
+        return currentText_;
+    }
+    currentText_.reserve(static_cast<std::size_t>(std::max(length_, 0)) * 3);
+    for (std::int32_t i = 0; i < length_; ++i) {
+        const Cell& cell = cells_[i];
+        currentText_.push_back((cell.mask & 0xF0) ? '?' : kHex[cell.value >> 4]);
+        currentText_.push_back((cell.mask & 0x0F) ? '?' : kHex[cell.value & 0x0F]);
+        currentText_.push_back(' ');
+    }
+    return currentText_;
+}
+
+const std::string& SignatureSampler::BuildPattern(bool autoLength) {
+    BuildPattern();
+    if (autoLength) {
+        currentText_ = CutAutoLength(currentText_);
+    }
+    return currentText_;
+}
+
+std::string CutAutoLength(std::string text) {
+    static constexpr const char* kRuns[] = {
+        "00 00 00 00 00 00 00 00 00 00 00 00",
+        "?? ?? ?? ?? ?? ?? ?? ??",
+        "CC CC CC CC",
+    };
+    for (const char* run : kRuns) {
+        const std::size_t at = text.find(run);
+        if (at != std::string::npos) {
+            text.resize(at);
+        }
+    }
+    return text;
+}

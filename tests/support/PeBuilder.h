@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Builds small PE32 images as bytes: a DOS header, the NT headers (248 bytes)
+// at e_lfanew, the section table right behind them, and raw data wherever the
+// test puts it.
+class PeBuilder {
+public:
+    PeBuilder& Lfanew(std::uint32_t offset);
+    PeBuilder& EntryPoint(std::uint32_t rva);
+    PeBuilder& ImageBase(std::uint32_t base);
+    // Overrides the count written to NumberOfSections (default: sections added).
+    PeBuilder& NumberOfSections(std::uint16_t count);
+    PeBuilder& Section(std::uint32_t virtualAddress, std::uint32_t virtualSize,
+                       std::uint32_t pointerToRawData);
+    // Places bytes at a file offset; the image grows to hold them.
+    PeBuilder& Bytes(std::uint32_t offset, const std::string& bytes);
+    // The image is at least this long.
+    PeBuilder& MinimumSize(std::uint32_t size);
+
+    std::string Build() const;
+
+private:
+    struct SectionSpec {
+        std::uint32_t virtualAddress;
+        std::uint32_t virtualSize;
+        std::uint32_t pointerToRawData;
+    };
+    struct Placement {
+        std::uint32_t offset;
+        std::string bytes;
+    };
+
+    std::uint32_t lfanew_ = 0x80;
+    std::uint32_t entryPoint_ = 0x1000;
+    std::uint32_t imageBase_ = 0x400000;
+    int numberOfSections_ = -1;
+    std::uint32_t minimumSize_ = 0;
+    std::vector<SectionSpec> sections_;
+    std::vector<Placement> placements_;
+};
+
+// Bytes from a hex text such as "60 E8 00".
+std::string HexBytes(const std::string& hex);
