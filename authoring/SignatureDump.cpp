@@ -6,8 +6,9 @@ namespace {
 
 constexpr std::size_t kPieceLength = 48;
 
-// The low 8 bits of the hexadecimal number at the start of the text.
-unsigned char GroupValue(std::string_view text) {
+}  // namespace
+
+unsigned char LeadingHexByte(std::string_view text) {
     unsigned value = 0;
     for (char c : text) {
         const int digit = DigitValue(c);
@@ -18,8 +19,6 @@ unsigned char GroupValue(std::string_view text) {
     }
     return static_cast<unsigned char>(value);
 }
-
-}  // namespace
 
 char ShownCharacter(unsigned char byte) {
     return (byte <= 0x20 || byte == 0x7F || byte == 0xFF) ? '.' : static_cast<char>(byte);
@@ -33,7 +32,7 @@ std::string FormatSignatureDump(std::string_view signature) {
         dump.append(kPieceLength - piece.size(), ' ');
         dump.append("  ");
         for (std::size_t group = 0; group < piece.size(); group += 3) {
-            dump.push_back(ShownCharacter(GroupValue(piece.substr(group))));
+            dump.push_back(ShownCharacter(LeadingHexByte(piece.substr(group))));
         }
         dump.push_back('\n');
     }

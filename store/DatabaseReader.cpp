@@ -4,36 +4,17 @@
 
 #include <memory>
 #include <new>
-#include <unordered_set>
-#include <vector>
 
 #include "store/AnsiText.h"
 #include "store/BufferedFileWriter.h"
 #include "store/DatabaseBackup.h"
 #include "store/DatabaseFormat.h"
 #include "store/NormalizeLine.h"
-#include "store/RecordComparators.h"
+#include "store/StoreBatchAdder.h"
 #include "store/TextLineReader.h"
 #include "store/UniqueFd.h"
 
 namespace {
-
-// Hash and equality of signature texts apart from letter case, matching CompareBySignature.
-struct FoldedSignatureHash {
-    std::size_t operator()(const SignatureRecord* record) const {
-        std::size_t hash = 14695981039346656037ull;
-        for (char c : record->Signature()) {
-            hash = (hash ^ static_cast<unsigned char>(AnsiToLower(c))) * 1099511628211ull;
-        }
-        return hash;
-    }
-};
-
-struct FoldedSignatureEqual {
-    bool operator()(const SignatureRecord* a, const SignatureRecord* b) const {
-        return CompareBySignature(&a, &b) == 0;
-    }
-};
 
 std::int32_t Increment(std::int32_t value, std::int32_t delta) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
@@ -64,21 +45,14 @@ EpOnlyValue ParseEpOnly(std::string_view line) {
     return EpOnlyValue::Invalid;
 }
 
-// Turns lines into records. Accepted records are collected and merged into
-// the store in one pass at the end; duplicates are recognised as they come,
-// against the store and against the records collected so far.
+// Turns lines into records and hands complete ones to the batch.
 class DatabaseParser {
 public:
-    DatabaseParser(SignatureStore& store, std::int32_t& recordCounter, BufferedFileWriter& rejects,
+    DatabaseParser(StoreBatchAdder& batch, std::int32_t& recordCounter, BufferedFileWriter& rejects,
                    DatabaseReadResult& result)
-        : store_(store), recordCounter_(recordCounter), rejects_(rejects), result_(result) {}
+        : batch_(batch), recordCounter_(recordCounter), rejects_(rejects), result_(result) {}
     DatabaseParser(const DatabaseParser&) = delete;
     DatabaseParser& operator=(const DatabaseParser&) = delete;
-    ~DatabaseParser() {
-        for (SignatureRecord* record : accepted_) {
-            delete record;
-        }
-    }
 
     void Line(std::string_view piece) {
         piece = piece.substr(0, piece.find_first_of(std::string_view("\r\n\0", 3)));
@@ -105,17 +79,6 @@ public:
         if (current_) {
             Reject();
         }
-    }
-
-    // Moves the accepted records into the store; false if it could not grow.
-    bool Merge() {
-        if (store_.AddSequence(accepted_)) {
-            accepted_.clear();
-            return true;
-        }
-        recordCounter_ = Increment(recordCounter_, -static_cast<std::int32_t>(accepted_.size()));
-        result_.added -= static_cast<int>(accepted_.size());
-        return false;
     }
 
 private:
@@ -158,32 +121,15 @@ private:
         current_->epOnly = value == EpOnlyValue::True ? 1 : 0;
         recordCounter_ = Increment(recordCounter_, 1);
         current_->number = recordCounter_;
-        if (!Accept(current_.get())) {
+        current_->stored = 1;
+        if (!batch_.Add(current_.get())) {
             recordCounter_ = Increment(recordCounter_, -1);
+            ++result_.duplicates;
             current_.reset();
             return;
         }
-        current_->stored = 1;
-        accepted_.push_back(current_.release());
+        current_.release();
         ++result_.added;
-    }
-
-    // Whether the store's Add would take the record, given those accepted before it.
-    bool Accept(SignatureRecord* record) {
-        if (store_.unique) {
-            if (store_.FindKey(record, nullptr) != nullptr ||
-                !acceptedSignatures_.insert(record).second) {
-                ++result_.duplicates;
-                return false;
-            }
-        }
-        const std::size_t total =
-            static_cast<std::size_t>(store_.GetCount()) + accepted_.size() + 1;
-        if (store_.GetGrowBy() <= 0 && total > static_cast<std::size_t>(store_.GetCapacity())) {
-            acceptedSignatures_.erase(record);
-            return false;
-        }
-        return true;
     }
 
     void Discard() {
@@ -202,14 +148,11 @@ private:
         current_.reset();
     }
 
-    SignatureStore& store_;
+    StoreBatchAdder& batch_;
     std::int32_t& recordCounter_;
     BufferedFileWriter& rejects_;
     DatabaseReadResult& result_;
     std::unique_ptr<SignatureRecord> current_;
-    std::vector<SignatureRecord*> accepted_;
-    std::unordered_set<const SignatureRecord*, FoldedSignatureHash, FoldedSignatureEqual>
-        acceptedSignatures_;
 };
 
 }  // namespace
@@ -228,15 +171,14 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
         return result;
     }
     result.opened = true;
-    store.SetCompare(CompareBySignature);
-    store.Sort();
+    StoreBatchAdder batch(store);
 
     BufferedFileWriter rejects;
     if (!options.rejectListPath.empty()) {
         rejects.Create(options.rejectListPath);
     }
     {
-        DatabaseParser parser(store, recordCounter, rejects, result);
+        DatabaseParser parser(batch, recordCounter, rejects, result);
         try {
             TextLineReader reader(file.Get());
             std::string piece;
@@ -247,8 +189,10 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
         } catch (const std::bad_alloc&) {
             // Out of memory: keep what was read so far.
         }
-        parser.Merge();
     }
+    const int dropped = batch.Commit();
+    recordCounter = Increment(recordCounter, -dropped);
+    result.added -= dropped;
     rejects.Close();
     if (!result.anyRejected && !options.rejectListPath.empty()) {
         ::unlink(options.rejectListPath.c_str());

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The longest converted text: it must fit a buffer of 32767 characters.
+inline constexpr std::size_t kMaxConvertedLength = 32766;
+
+// Turns a compact signature ("60E8....5D", "?", "." and ":" for a wild nibble)
+// into pairs each followed by a blank ("60 E8 ?? ?? 5D "). An odd text gets a
+// final "?"; nothing else is changed or checked. Empty input fails. A source
+// longer than the output allows is converted up to the last whole pair that fits.
+std::optional<std::string> ConvertCompactSignature(std::string_view source);

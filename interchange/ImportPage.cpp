@@ -1,0 +1,178 @@
+#include "interchange/ImportPage.h"
+
+#include <memory>
+#include <new>
+
+#include "authoring/DirectoryWalker.h"
+#include "store/AnsiText.h"
+#include "store/NormalizeLine.h"
+#include "store/TextLineReader.h"
+#include "store/UniqueFd.h"
+
+namespace {
+
+std::int32_t Step(std::int32_t value, std::int32_t delta) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                     static_cast<std::uint32_t>(delta));
+}
+
+// Reads one page into the batch, keeping at most one record open.
+class PageReader {
+public:
+    PageReader(StoreBatchAdder& batch, std::int32_t& recordCounter, ImportResult& result)
+        : batch_(batch), recordCounter_(recordCounter), result_(result) {}
+
+    void Line(std::string_view piece) {
+        piece = piece.substr(0, piece.find_first_of(std::string_view("\r\n\0", 3)));
+        if (piece.empty()) {
+            current_.reset();
+            return;
+        }
+        const std::string line = NormalizeLine(piece);
+        if (line.compare(0, 5, "&#91;") == 0) {
+            current_ = std::make_unique<SignatureRecord>();
+            current_->SetTitle(DecodePageTitle(line));
+        } else if (AnsiStartsWithNoCase(line, "signature = ")) {
+            Signature(std::string_view(line).substr(12));
+        } else if (AnsiStartsWithNoCase(line, "signature =")) {
+            Signature(std::string_view(line).substr(11));
+        } else if (AnsiStartsWithNoCase(line, "ep_only = true")) {
+            Complete(1);
+        } else if (AnsiStartsWithNoCase(line, "ep_only = false")) {
+            Complete(0);
+        }
+    }
+
+private:
+    void Signature(std::string_view text) {
+        if (!current_) {
+            return;
+        }
+        std::string signature = DecodePageSignature(text);
+        AnsiMakeUpper(signature);
+        current_->SetSignature(signature);
+    }
+
+    void Complete(std::uint8_t epOnly) {
+        if (!current_) {
+            return;
+        }
+        current_->epOnly = epOnly;
+        recordCounter_ = Step(recordCounter_, 1);
+        current_->number = recordCounter_;
+        if (batch_.Add(current_.get())) {
+            current_.release();
+            ++result_.added;
+        } else {
+            recordCounter_ = Step(recordCounter_, -1);
+            ++result_.duplicates;
+            current_.reset();
+        }
+    }
+
+    StoreBatchAdder& batch_;
+    std::int32_t& recordCounter_;
+    ImportResult& result_;
+    std::unique_ptr<SignatureRecord> current_;
+};
+
+UniqueFd OpenPage(const std::string& path) {
+    return path.empty() ? UniqueFd() : OpenRegularFileForReading(path.c_str());
+}
+
+void ReadPage(StoreBatchAdder& batch, std::int32_t& recordCounter, const UniqueFd& file,
+              ImportResult& result) {
+    ++result.pages;
+    PageReader page(batch, recordCounter, result);
+    try {
+        TextLineReader reader(file.Get());
+        std::string piece;
+        while (reader.Next(piece)) {
+            page.Line(piece);
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: keep the records read so far.
+    }
+}
+
+ImportResult Finish(StoreBatchAdder& batch, std::int32_t& recordCounter, ImportResult result) {
+    const int dropped = batch.Commit();
+    recordCounter = Step(recordCounter, -dropped);
+    result.added -= dropped;
+    return result;
+}
+
+}  // namespace
+
+std::string DecodePageTitle(std::string_view line) {
+    std::string title;
+    std::size_t at = 0;
+    while (at < line.size() && title.size() < SignatureRecord::kMaxTitle) {
+        const std::string_view rest = line.substr(at);
+        if (rest.compare(0, 2, "--") == 0) {
+            title.push_back('-');
+            at += 2;
+        } else if (rest.size() >= 5 && rest.compare(0, 2, "&#") == 0 && rest[4] == ';') {
+            int code = 0;
+            for (std::size_t i = 2; i < 4 && rest[i] >= '0' && rest[i] <= '9'; ++i) {
+                code = code * 10 + (rest[i] - '0');
+            }
+            if (code == 0) {
+                break;  // a NUL ends the title
+            }
+            title.push_back(static_cast<char>(code));
+            at += 5;
+        } else if (rest.compare(0, 4, "&gt;") == 0) {
+            title.push_back('>');
+            at += 4;
+        } else {
+            title.push_back(rest[0]);
+            ++at;
+        }
+    }
+    return title;
+}
+
+std::string DecodePageSignature(std::string_view text) {
+    std::string signature;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text.compare(at, 6, "&nbsp;") == 0) {
+            signature.push_back(' ');
+            at = std::min(at + 7, text.size());
+        } else {
+            signature.push_back(text[at++]);
+        }
+    }
+    return signature;
+}
+
+ImportResult ImportPage(SignatureStore& store, std::int32_t& recordCounter,
+                        const std::string& path) {
+    ImportResult result;
+    const UniqueFd file = OpenPage(path);
+    if (!file.IsValid()) {
+        return result;
+    }
+    StoreBatchAdder batch(store);
+    ReadPage(batch, recordCounter, file, result);
+    return Finish(batch, recordCounter, result);
+}
+
+ImportResult ImportSavedSite(SignatureStore& store, std::int32_t& recordCounter,
+                             const std::string& folder) {
+    ImportResult result;
+    StoreBatchAdder batch(store);
+    CDirectoryWalker walker;
+    walker.SetPattern(folder + "/*.*");
+    while (walker.Next()) {
+        if ((walker.Current().attributes & kFileAttributeDirectory) != 0) {
+            continue;
+        }
+        const UniqueFd file = OpenPage(folder + "/" + walker.Current().name);
+        if (file.IsValid()) {
+            ReadPage(batch, recordCounter, file, result);
+        }
+    }
+    return Finish(batch, recordCounter, result);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "store/SignatureStore.h"
+
+enum class ExportFormat { None = 0, Orvik = 1, Brisk = 2, Dnl = 3, Kv = 4, Fenwick = 5 };
+
+// The name of the file a format writes, or empty for None and Fenwick.
+std::string ExportFileName(ExportFormat format);
+
+// Writes every record of the store, in its current order, into the format's
+// file in `folder`, replacing the file whole. Nothing for None and Fenwick.
+// True when the file was written.
+bool WriteExport(ExportFormat format, const SignatureStore& store, const std::string& folder);

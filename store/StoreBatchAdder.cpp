@@ -1,0 +1,55 @@
+#include "store/StoreBatchAdder.h"
+
+#include "store/AnsiText.h"
+#include "store/RecordComparators.h"
+
+std::size_t StoreBatchAdder::FoldedHash::operator()(const SignatureRecord* record) const {
+    std::size_t hash = 14695981039346656037ull;
+    for (char c : record->Signature()) {
+        hash = (hash ^ static_cast<unsigned char>(AnsiToLower(c))) * 1099511628211ull;
+    }
+    return hash;
+}
+
+bool StoreBatchAdder::FoldedEqual::operator()(const SignatureRecord* a,
+                                              const SignatureRecord* b) const {
+    return CompareBySignature(&a, &b) == 0;
+}
+
+StoreBatchAdder::StoreBatchAdder(SignatureStore& store) : store_(store) {
+    store_.SetCompare(CompareBySignature);
+    store_.Sort();
+}
+
+StoreBatchAdder::~StoreBatchAdder() {
+    Commit();
+}
+
+bool StoreBatchAdder::Add(SignatureRecord* record) {
+    if (store_.unique &&
+        (store_.FindKey(record, nullptr) != nullptr || pendingSignatures_.count(record) != 0)) {
+        return false;
+    }
+    const std::size_t total = static_cast<std::size_t>(store_.GetCount()) + pending_.size() + 1;
+    if (store_.GetGrowBy() <= 0 && total > static_cast<std::size_t>(store_.GetCapacity())) {
+        return false;
+    }
+    pending_.push_back(record);
+    if (store_.unique) {
+        pendingSignatures_.insert(record);
+    }
+    return true;
+}
+
+int StoreBatchAdder::Commit() {
+    int dropped = 0;
+    if (!store_.AddSequence(pending_)) {
+        dropped = static_cast<int>(pending_.size());
+        for (SignatureRecord* record : pending_) {
+            delete record;
+        }
+    }
+    pending_.clear();
+    pendingSignatures_.clear();
+    return dropped;
+}
