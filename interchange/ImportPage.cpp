@@ -160,7 +160,7 @@ ImportResult ImportPage(SignatureStore& store, std::int32_t& recordCounter,
 }
 
 ImportResult ImportSavedSite(SignatureStore& store, std::int32_t& recordCounter,
-                             const std::string& folder) {
+                             const std::string& folder, const PageObserver& observer) {
     ImportResult result;
     StoreBatchAdder batch(store);
     CDirectoryWalker walker;
@@ -168,6 +168,9 @@ ImportResult ImportSavedSite(SignatureStore& store, std::int32_t& recordCounter,
     while (walker.Next()) {
         if ((walker.Current().attributes & kFileAttributeDirectory) != 0) {
             continue;
+        }
+        if (observer) {
+            observer(walker.Current().name);
         }
         const UniqueFd file = OpenPage(folder + "/" + walker.Current().name);
         if (file.IsValid()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "store/SignatureStore.h"
@@ -18,10 +19,13 @@ struct ImportResult {
 ImportResult ImportPage(SignatureStore& store, std::int32_t& recordCounter,
                         const std::string& path);
 
+// Told the name of each page before it is read.
+using PageObserver = std::function<void(const std::string& name)>;
+
 // ImportPage for every entry of a folder that is not a folder, in the order
 // the file system lists them; subfolders are not entered.
 ImportResult ImportSavedSite(SignatureStore& store, std::int32_t& recordCounter,
-                             const std::string& folder);
+                             const std::string& folder, const PageObserver& observer = {});
 
 // The title decoding of a saved page: "&#NN;" references, "&gt;" and doubled
 // hyphens; at most 260 characters.

@@ -49,8 +49,12 @@ EpOnlyValue ParseEpOnly(std::string_view line) {
 class DatabaseParser {
 public:
     DatabaseParser(StoreBatchAdder& batch, std::int32_t& recordCounter, BufferedFileWriter& rejects,
-                   DatabaseReadResult& result)
-        : batch_(batch), recordCounter_(recordCounter), rejects_(rejects), result_(result) {}
+                   const DatabaseReadOptions& options, DatabaseReadResult& result)
+        : batch_(batch),
+          recordCounter_(recordCounter),
+          rejects_(rejects),
+          options_(options),
+          result_(result) {}
     DatabaseParser(const DatabaseParser&) = delete;
     DatabaseParser& operator=(const DatabaseParser&) = delete;
 
@@ -140,10 +144,11 @@ private:
     void Reject() {
         result_.anyRejected = true;
         ++result_.rejected;
-        if (rejects_.IsOpen()) {
-            std::string block;
-            AppendRejectBlock(block, *current_);
-            rejects_.Write(block);
+        std::string block;
+        AppendRejectBlock(block, *current_);
+        rejects_.Write(block);
+        if (options_.rejectSink) {
+            options_.rejectSink(block);
         }
         current_.reset();
     }
@@ -151,6 +156,7 @@ private:
     StoreBatchAdder& batch_;
     std::int32_t& recordCounter_;
     BufferedFileWriter& rejects_;
+    const DatabaseReadOptions& options_;
     DatabaseReadResult& result_;
     std::unique_ptr<SignatureRecord> current_;
 };
@@ -178,7 +184,7 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
         rejects.Create(options.rejectListPath);
     }
     {
-        DatabaseParser parser(batch, recordCounter, rejects, result);
+        DatabaseParser parser(batch, recordCounter, rejects, options, result);
         try {
             TextLineReader reader(file.Get());
             std::string piece;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "store/SignatureStore.h"
 
@@ -11,6 +13,8 @@ struct DatabaseReadOptions {
     // Where incomplete records are listed; recreated at every read and removed
     // again when nothing was rejected. Empty: rejected records are only counted.
     std::string rejectListPath = "reject.lst";
+    // Given each rejected record in the reject-list form, whether or not a list is written.
+    std::function<void(std::string_view block)> rejectSink;
 };
 
 struct DatabaseReadResult {

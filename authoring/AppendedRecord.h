@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "store/SignatureRecord.h"
+
+// The record an Append makes from a new signature: title "[" + title trimmed
+// of white space + "]" with the hint appended, the signature as it is (cut to
+// its field), the flag, and `number` (the store's count at that moment).
+std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
+                                                    std::string_view title, std::string_view anchor,
+                                                    std::string_view shift, bool epOnly,
+                                                    std::int32_t number);

@@ -1,0 +1,38 @@
+#include "cli/CliSupport.h"
+#include "cli/Command.h"
+#include "dialogs/ConvertCompactSignature.h"
+
+namespace {
+
+class ConvertCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* command = app.add_subcommand(
+            "convert", "Convert compact signatures (60E8....5D) into signature text, one a line");
+        command->add_option("TEXT", texts_, "Compact signatures")->required();
+        return command;
+    }
+
+    int Run() override {
+        std::string output;
+        for (const std::string& text : texts_) {
+            const auto converted = ConvertCompactSignature(text);
+            if (!converted) {
+                return Fail(kExitFailure,
+                            "cannot convert an empty text; give a compact signature such as "
+                            "60E8....5D.");
+            }
+            output.append(*converted).push_back('\n');
+        }
+        return WriteStandardOutput(output) ? 0 : kExitFailure;
+    }
+
+private:
+    std::vector<std::string> texts_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeConvertCommand() {
+    return std::make_unique<ConvertCommand>();
+}

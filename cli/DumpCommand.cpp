@@ -1,0 +1,28 @@
+#include "authoring/SignatureDump.h"
+#include "cli/CliSupport.h"
+#include "cli/Command.h"
+
+namespace {
+
+class DumpCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* command =
+            app.add_subcommand("dump", "Print a signature 16 bytes a line with its characters");
+        command->add_option("SIGNATURE", signature_, "Signature text")->required();
+        return command;
+    }
+
+    int Run() override {
+        return WriteStandardOutput(FormatSignatureDump(signature_)) ? 0 : kExitFailure;
+    }
+
+private:
+    std::string signature_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeDumpCommand() {
+    return std::make_unique<DumpCommand>();
+}

@@ -1,0 +1,76 @@
+#include <sys/stat.h>
+
+#include <iostream>
+
+#include "cli/CliSupport.h"
+#include "cli/Command.h"
+#include "interchange/ImportPage.h"
+
+namespace {
+
+class ImportCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* command = app.add_subcommand(
+            "import",
+            "Read records from saved forum pages (files, or every file of folders) and "
+            "write the store as merge does");
+        command->add_option("-o,--output", output_, "Database to write (default: standard output)");
+        command->add_option("--into", into_, "Database to read first and import into");
+        command->add_option("PAGE_OR_FOLDER", sources_, "Saved pages or folders of them")
+            ->required();
+        return command;
+    }
+
+    int Run() override {
+        auto store = NewStore();
+        if (!into_.empty()) {
+            LoadCounts counts;
+            std::string rejects;
+            if (!LoadDatabases({into_}, *store, counts, rejects)) {
+                return kExitFailure;
+            }
+        }
+        ImportResult total;
+        Progress progress("import");
+        for (const std::string& source : sources_) {
+            struct stat info {};
+            if (::stat(source.c_str(), &info) != 0 ||
+                !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))) {
+                return Fail(kExitFailure,
+                            "cannot read '" + source +
+                                "'; check that it names a saved page or a folder of them.");
+            }
+            std::int32_t recordCounter = store->GetCount();
+            const ImportResult result =
+                S_ISDIR(info.st_mode)
+                    ? ImportSavedSite(*store, recordCounter, source,
+                                      [&progress](const std::string& name) { progress.Step(name); })
+                    : ImportPage(*store, recordCounter, source);
+            if (S_ISREG(info.st_mode) && result.pages == 0) {
+                return Fail(kExitFailure,
+                            "cannot read '" + source + "'; check that it is readable.");
+            }
+            total.pages += result.pages;
+            total.added += result.added;
+            total.duplicates += result.duplicates;
+        }
+        if (const int status = WriteDatabaseOutput(*store, output_); status != 0) {
+            return status;
+        }
+        std::cerr << "import: " << total.pages << " pages read, " << total.added
+                  << " records added, " << total.duplicates << " duplicates dropped" << std::endl;
+        return 0;
+    }
+
+private:
+    std::string output_;
+    std::string into_;
+    std::vector<std::string> sources_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeImportCommand() {
+    return std::make_unique<ImportCommand>();
+}

@@ -1,0 +1,132 @@
+#include <sys/stat.h>
+
+#include <iostream>
+
+#include "authoring/AppendedRecord.h"
+#include "authoring/Hint.h"
+#include "authoring/SampleFolderRun.h"
+#include "cli/CliSupport.h"
+#include "cli/Command.h"
+#include "store/DatabaseFormat.h"
+#include "store/NumberText.h"
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+class MakeCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* command = app.add_subcommand(
+            "make",
+            "Build a signature from every file of a folder, as the Make Signature dialog "
+            "does");
+        CLI::Option_group* start = command->add_option_group("start", "Where samples start");
+        start->add_flag("--ep", entryPoint_, "At each file's entry point (ep_only = true)");
+        start->add_option("--va", va_, "At this virtual address in each file")->check(HexNumber());
+        start->add_option("--offset", offset_, "At this file offset")->check(HexNumber());
+        start->require_option(1);
+
+        CLI::Option_group* length = command->add_option_group("length", "How many bytes");
+        length->add_flag("--auto", autoLength_, "256 bytes, cut before runs of 00, ?? or CC");
+        length->add_option("--length", length_, "Decimal byte count")->check(DecimalNumber());
+        length->add_option("--length-hex", lengthHex_, "Hexadecimal byte count")
+            ->check(HexNumber());
+        length->require_option(1);
+
+        CLI::Option* title =
+            command->add_option("--title", titleText_, "Print a record with this title");
+        std::vector<std::string> anchors(kAnchorNames.begin() + 1, kAnchorNames.end());
+        command->add_option("--anchor", anchor_, "Anchor of the title's hint")
+            ->check(CLI::IsMember(anchors))
+            ->needs(title);
+        command->add_option("--shift", shift_, "Shift of the title's hint, as typed")->needs(title);
+        command->add_option("FOLDER", folder_, "Folder of sample files")->required();
+        titleOption_ = title;
+        return command;
+    }
+
+    int Run() override {
+        const bool withTitle = titleOption_->count() > 0;
+        if (withTitle && titleText_.empty()) {
+            return Fail(kExitUsage, "the title is empty; give --title a text.");
+        }
+        if (!IsFolder(folder_)) {
+            return Fail(kExitFailure, "cannot read the folder '" + folder_ +
+                                          "'; check that it exists and is a folder.");
+        }
+        SampleRunRequest request = Request();
+        SignatureSampler sampler;
+        Progress progress("make");
+        const SampleRunResult result =
+            RunSampleFolder(sampler, request, [&progress](const SampledFile& file) {
+                progress.Step(file.name);
+                if (file.outcome == SampleOutcome::NotPe) {
+                    std::cerr << "make: " << file.name << " is not a PE file, left out"
+                              << std::endl;
+                }
+            });
+        if (result.sampled == 0) {
+            return Fail(kExitFailure,
+                        "no file of '" + folder_ +
+                            "' could be sampled; check the folder and the start point.");
+        }
+        const std::string& pattern = sampler.CurrentText();
+        if (!withTitle) {
+            return WriteStandardOutput(pattern + "\n") ? 0 : kExitFailure;
+        }
+        if (pattern.empty()) {
+            return Fail(kExitFailure,
+                        "the pattern is empty, so there is no record to print; choose "
+                        "another start or a longer length.");
+        }
+        const auto record =
+            MakeAppendedRecord(pattern, titleText_, anchor_, shift_, entryPoint_, 0);
+        std::string block;
+        AppendRecordBlock(block, *record);
+        return WriteStandardOutput(block) ? 0 : kExitFailure;
+    }
+
+private:
+    SampleRunRequest Request() const {
+        SampleRunRequest request;
+        request.folder = folder_;
+        if (entryPoint_) {
+            request.mode = SampleMode::EntryPoint;
+        } else if (!va_.empty()) {
+            request.mode = SampleMode::Va;
+            request.virtualAddress = static_cast<std::uint32_t>(ParseLong(va_, 16));
+        } else {
+            request.mode = SampleMode::Offset;
+            request.startOffset = ParseLong(offset_, 16);
+        }
+        request.autoLength = autoLength_;
+        if (!length_.empty()) {
+            request.length = ParseLong(length_, 10);
+        } else if (!lengthHex_.empty()) {
+            request.length = ParseLong(lengthHex_, 16);
+        }
+        return request;
+    }
+
+    bool entryPoint_ = false;
+    std::string va_;
+    std::string offset_;
+    bool autoLength_ = false;
+    std::string length_;
+    std::string lengthHex_;
+    std::string titleText_;
+    CLI::Option* titleOption_ = nullptr;
+    std::string anchor_;
+    std::string shift_;
+    std::string folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeMakeCommand() {
+    return std::make_unique<MakeCommand>();
+}

@@ -1,0 +1,70 @@
+#include <unistd.h>
+
+#include <iostream>
+
+#include "cli/CliSupport.h"
+#include "cli/Command.h"
+#include "store/AtomicFileWriter.h"
+
+namespace {
+
+class MergeCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* command = app.add_subcommand(
+            "merge",
+            "Read databases in order into one store, as the organizer reads them, and "
+            "write it as one database");
+        command->add_option("-o,--output", output_, "Database to write (default: standard output)");
+        AddSortOption(*command, sort_);
+        command->add_option("--reject", reject_,
+                            "File listing the incomplete records (removed when there are none)");
+        command->add_option("DB", databases_, "Database files")->required();
+        return command;
+    }
+
+    int Run() override {
+        LoadCounts counts;
+        std::string rejects;
+        const auto store = LoadSortedStore(databases_, sort_, counts, rejects);
+        if (!store) {
+            return kExitFailure;
+        }
+        if (const int status = WriteDatabaseOutput(*store, output_); status != 0) {
+            return status;
+        }
+        if (!reject_.empty() && !WriteRejects(rejects)) {
+            return Fail(kExitFailure, "cannot write the reject list '" + reject_ +
+                                          "'; check that its folder exists and is writable.");
+        }
+        std::cerr << "merge: " << counts.added + counts.duplicates << " records read, "
+                  << counts.duplicates << " duplicates dropped, " << counts.rejected
+                  << " records rejected" << std::endl;
+        return 0;
+    }
+
+private:
+    bool WriteRejects(const std::string& rejects) const {
+        if (rejects.empty()) {
+            ::unlink(reject_.c_str());
+            return true;
+        }
+        AtomicFileWriter file(reject_);
+        if (!file.Open()) {
+            return false;
+        }
+        file.Write(rejects);
+        return file.Commit();
+    }
+
+    std::string output_;
+    std::string sort_;
+    std::string reject_;
+    std::vector<std::string> databases_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeMergeCommand() {
+    return std::make_unique<MergeCommand>();
+}

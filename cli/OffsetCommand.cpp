@@ -1,0 +1,63 @@
+#include <cstdio>
+
+#include "authoring/MappedFile.h"
+#include "authoring/PEHeader.h"
+#include "cli/CliSupport.h"
+#include "cli/Command.h"
+#include "store/NumberText.h"
+
+namespace {
+
+class OffsetCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* command = app.add_subcommand(
+            "offset",
+            "Print the file offset of each PE file's entry point (or of a virtual "
+            "address); with several files, each offset is followed by the file's path");
+        command->add_option("--va", va_, "Virtual address instead of the entry point")
+            ->check(HexNumber());
+        command->add_option("FILE", files_, "PE files")->required();
+        return command;
+    }
+
+    int Run() override {
+        int status = 0;
+        for (const std::string& path : files_) {
+            CMappedFile file;
+            if (!file.Open(path)) {
+                status =
+                    Fail(kExitFailure, "cannot read '" + path +
+                                           "'; check that it names a readable, non-empty file.");
+                continue;
+            }
+            CPEHeader header;
+            if (!header.Attach(file.GetData(), file.GetSize())) {
+                status = Fail(kExitFailure,
+                              "'" + path + "' is not a PE file; give a Windows executable.");
+                continue;
+            }
+            const std::uint32_t offset =
+                va_.empty() ? header.GetEntryPointOffset()
+                            : header.VaToOffset(static_cast<std::uint32_t>(ParseLong(va_, 16)));
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(offset));
+            const std::string line = files_.size() == 1 ? std::string(digits) + "\n"
+                                                        : std::string(digits) + "  " + path + "\n";
+            if (!WriteStandardOutput(line)) {
+                return kExitFailure;
+            }
+        }
+        return status;
+    }
+
+private:
+    std::string va_;
+    std::vector<std::string> files_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeOffsetCommand() {
+    return std::make_unique<OffsetCommand>();
+}

@@ -1,0 +1,43 @@
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "cli/CliSupport.h"
+#include "cli/Command.h"
+
+int main(int argc, char** argv) {
+    CLI::App app("ruvo-sig: the signature organizer's database operations for scripts", "ruvo-sig");
+    app.set_version_flag("--version", std::string("ruvo-sig ") + RUVO_VERSION);
+    app.require_subcommand(1);
+
+    std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(MakeMergeCommand());
+    commands.push_back(MakeMakeCommand());
+    commands.push_back(MakeConvertCommand());
+    commands.push_back(MakeDiffCommand());
+    commands.push_back(MakeDumpCommand());
+    commands.push_back(MakeOffsetCommand());
+    commands.push_back(MakeExportCommand());
+    commands.push_back(MakeImportCommand());
+    std::vector<CLI::App*> subcommands;
+    for (const auto& command : commands) {
+        subcommands.push_back(command->Register(app));
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            return app.exit(error);
+        }
+        return Fail(kExitUsage, std::string(error.what()) + "; run 'ruvo-sig --help' for usage.");
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (subcommands[i]->parsed()) {
+            return commands[i]->Run();
+        }
+    }
+    return kExitUsage;
+}

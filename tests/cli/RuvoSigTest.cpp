@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "authoring/SampleFolderRun.h"
+#include "interchange/ImportPage.h"
+#include "interchange/WriteExport.h"
+#include "store/DatabaseReader.h"
+#include "store/DatabaseWriter.h"
+#include "store/RecordComparators.h"
+#include "support/PeBuilder.h"
+#include "support/ProcessRunner.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const char kFirstDb[] =
+    "[Zeta]\nsignature = e8 00\nep_only = true\n\n"
+    "[Alpha]\nsignature = 60 E8 ?? ??\nep_only = false\n\n"
+    "[No flag]\nsignature = 90\n\n";
+const char kSecondDb[] =
+    "[Alpha again]\nsignature = 60 e8 ?? ??\nep_only = true\n\n"
+    "[Beta]\r\nsignature = 55 8B EC\r\nep_only = 1\r\n\r\n";
+
+class RuvoSig : public ::testing::Test {
+protected:
+    ProcessResult Run(const std::vector<std::string>& arguments) {
+        return RunProcess(RUVO_SIG_PATH, arguments, dir_.Path());
+    }
+
+    std::string Path(const std::string& name) const { return dir_.File(name); }
+
+    // The store the organizer holds after reading the files in turn.
+    struct OrganizerStore {
+        OrganizerStore() {
+            store.ownsElements = true;
+            store.SetCapacity(1024);
+            store.SetGrowBy(128);
+        }
+        SignatureStore store;
+    };
+
+    void ReadLikeTheOrganizer(SignatureStore& store, const std::vector<std::string>& paths) {
+        CurrentDirectory inDir(dir_.Path());
+        for (const std::string& path : paths) {
+            std::int32_t counter = store.GetCount();
+            ReadDatabase(path, store, counter);
+        }
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(RuvoSig, MergeWritesWhatTheOrganizerSaves) {
+    WriteFile(Path("one.txt"), kFirstDb);
+    WriteFile(Path("two.txt"), kSecondDb);
+    const ProcessResult toFile =
+        Run({"merge", "-o", "out.txt", "--reject", "rejects.txt", "one.txt", "two.txt"});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.err, "merge: 4 records read, 1 duplicates dropped, 1 records rejected\n");
+    EXPECT_EQ(ReadFile(Path("rejects.txt")), "[No flag]\r\nsignature = 90\r\n\r\n");
+    EXPECT_FALSE(FileExists(Path("one.BAK"))) << "no backup copies";
+
+    OrganizerStore organizer;
+    ReadLikeTheOrganizer(organizer.store, {Path("one.txt"), Path("two.txt")});
+    ASSERT_TRUE(SaveDatabase(Path("organizer.txt"), organizer.store));
+    EXPECT_EQ(ReadFile(Path("out.txt")), ReadFile(Path("organizer.txt")));
+
+    const ProcessResult toStdout = Run({"merge", "one.txt", "two.txt"});
+    EXPECT_EQ(toStdout.status, 0);
+    EXPECT_EQ(toStdout.out, ReadFile(Path("organizer.txt")));
+
+    const ProcessResult sorted = Run({"merge", "--sort", "title", "one.txt", "two.txt"});
+    organizer.store.SetCompare(CompareByTitle);
+    organizer.store.Sort();
+    ASSERT_TRUE(SaveDatabase(Path("by-title.txt"), organizer.store));
+    EXPECT_EQ(sorted.out, ReadFile(Path("by-title.txt")));
+}
+
+TEST_F(RuvoSig, MakePrintsThePatternOrTheRecord) {
+    std::filesystem::create_directory(Path("samples"));
+    for (const auto& [name, code] : std::vector<std::pair<std::string, std::string>>{
+             {"a.exe", "55 8B EC 6A FF 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+             {"b.exe", "55 8B EC 6A 0F 00 00 00 00 00 00 00 00 00 00 00 00 00"}}) {
+        WriteFile(Path("samples/" + name), PeBuilder()
+                                               .EntryPoint(0x1000)
+                                               .Section(0x1000, 0x1000, 0x400)
+                                               .Bytes(0x400, HexBytes(code))
+                                               .MinimumSize(0x600)
+                                               .Build());
+    }
+    WriteFile(Path("samples/notes.txt"), "MZ, but too short for a PE file");
+
+    SignatureSampler sampler;
+    SampleRunRequest request;
+    request.folder = Path("samples");
+    RunSampleFolder(sampler, request);
+    ASSERT_EQ(sampler.CurrentText(), "55 8B EC 6A ?F ");
+
+    const ProcessResult pattern = Run({"make", "--ep", "--auto", "samples"});
+    EXPECT_EQ(pattern.status, 0) << pattern.err;
+    EXPECT_EQ(pattern.out, sampler.CurrentText() + "\n");
+    EXPECT_NE(pattern.err.find("notes.txt"), std::string::npos)
+        << "files that are not PE are named";
+
+    const ProcessResult record = Run({"make", "--ep", "--auto", "--title", " Foo 1.0 ", "--anchor",
+                                      "$EP_WIN", "--shift", "10", "samples"});
+    EXPECT_EQ(record.status, 0) << record.err;
+    EXPECT_EQ(record.out,
+              "[Foo 1.0] // Hint = $EP_WIN + $10\r\nsignature = 55 8B EC 6A ?F \r\nep_only = "
+              "true\r\n\r\n");
+
+    const ProcessResult byOffset =
+        Run({"make", "--offset", "0", "--length-hex", "2", "--title", "X", "samples"});
+    EXPECT_EQ(byOffset.out, "[X]\r\nsignature = 4D 5A \r\nep_only = false\r\n\r\n")
+        << "the text file is sampled too in Offset mode";
+
+    std::filesystem::create_directory(Path("empty"));
+    const ProcessResult nothing = Run({"make", "--ep", "--length", "4", "empty"});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(nothing.out, "");
+}
+
+TEST_F(RuvoSig, SmallCommandsPrintTheCoreResults) {
+    EXPECT_EQ(Run({"convert", "60E8....5D", "8B4"}).out, "60 E8 ?? ?? 5D \n8B 4? \n");
+    EXPECT_EQ(Run({"dump", "4D 5A 00 FF "}).out,
+              "4D 5A 00 FF " + std::string(36, ' ') + "  MZ..\n");
+    EXPECT_EQ(Run({"diff", "8B 41", "8D 41 90"}).out,
+              "Dec\tHex\tFirst\tSecond\t*\tASCII 1\tASCII 2\tMerge\tASCII 3\n"
+              "    1\t0001\t8B\t8D\t*\t\x8B\t\x8D\t8?\t.\n"
+              "    2\t0002\t41\t41\t\tA\tA\t41\tA\n"
+              "    3\t0003\t\t90\t*\t\t\x90\t??\t.\n"
+              "merge = 8? 41 ??\n");
+
+    WriteFile(
+        Path("prog.exe"),
+        PeBuilder().EntryPoint(0x1010).Section(0x1000, 0x1000, 0x400).MinimumSize(0x600).Build());
+    WriteFile(Path("text.txt"), "hello");
+    EXPECT_EQ(Run({"offset", "prog.exe"}).out, "00000410\n");
+    EXPECT_EQ(Run({"offset", "--va", "401020", "prog.exe", "prog.exe"}).out,
+              "00000420  prog.exe\n00000420  prog.exe\n");
+    const ProcessResult notPe = Run({"offset", "text.txt", "prog.exe"});
+    EXPECT_EQ(notPe.status, 1);
+    EXPECT_EQ(notPe.out, "00000410  prog.exe\n");
+    EXPECT_NE(notPe.err.find("ruvo-sig: 'text.txt' is not a PE file"), std::string::npos);
+}
+
+TEST_F(RuvoSig, ExportAndImportMatchTheCore) {
+    WriteFile(Path("one.txt"), kFirstDb);
+    std::filesystem::create_directory(Path("out"));
+    ASSERT_EQ(Run({"export", "--format", "kv", "-C", "out", "one.txt"}).status, 0);
+    OrganizerStore organizer;
+    ReadLikeTheOrganizer(organizer.store, {Path("one.txt")});
+    ASSERT_TRUE(WriteExport(ExportFormat::Kv, organizer.store, dir_.Path()));
+    EXPECT_EQ(ReadFile(Path("out/KV.TXT.SIGZ")), ReadFile(Path("KV.TXT.SIGZ")));
+
+    std::filesystem::create_directory(Path("site"));
+    WriteFile(Path("site/a.php"), "&#91;Page&#93;\nsignature = 60&nbsp; E8\nep_only = true\n");
+    WriteFile(Path("page.htm"), "&#91;Other&#93;\nsignature = 61\nep_only = false\n");
+    const ProcessResult imported =
+        Run({"import", "--into", "one.txt", "-o", "merged.txt", "site", "page.htm"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    std::int32_t counter = organizer.store.GetCount();
+    ImportSavedSite(organizer.store, counter, Path("site"));
+    counter = organizer.store.GetCount();
+    ImportPage(organizer.store, counter, Path("page.htm"));
+    ASSERT_TRUE(SaveDatabase(Path("expected.txt"), organizer.store));
+    EXPECT_EQ(ReadFile(Path("merged.txt")), ReadFile(Path("expected.txt")));
+}
+
+TEST_F(RuvoSig, BadInputAndUsage) {
+    WriteFile(Path("one.txt"), kFirstDb);
+    std::filesystem::create_directory(Path("folder"));
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"merge", "-o", "out.txt", "one.txt", "missing.txt"}, 1},
+        {{"merge", "-o", "out.txt", "folder"}, 1},
+        {{"merge", "-o", "no-such-folder/out.txt", "one.txt"}, 1},
+        {{"merge", "-o", "folder", "one.txt"}, 1},
+        {{"export", "--format", "dnl", "-C", "no-such-folder", "one.txt"}, 1},
+        {{"import", "-o", "out.txt", "missing.php"}, 1},
+        {{"import", "-o", "out.txt", "--into", "missing.txt", "folder"}, 1},
+        {{"offset", "missing.exe"}, 1},
+        {{"offset", "folder"}, 1},
+        {{"make", "--ep", "--auto", "one.txt"}, 1},
+        {{"make", "--va", "12XZ", "--auto", "folder"}, 2},
+        {{"make", "--va", "401000", "--length", "ten", "folder"}, 2},
+        {{"make", "--ep", "--va", "401000", "--auto", "folder"}, 2},
+        {{"make", "--ep", "folder"}, 2},
+        {{"make", "--ep", "--auto", "--anchor", "$PREV", "folder"}, 2},
+        {{"make", "--ep", "--auto", "--title", "T", "--anchor", "$NOPE", "folder"}, 2},
+        {{"export", "--format", "fenwick", "one.txt"}, 2},
+        {{"merge", "--sort", "colour", "one.txt"}, 2},
+        {{"convert", ""}, 1},
+        {{"frobnicate"}, 2},
+        {{}, 2},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& argument : c.arguments) {
+            line += argument + " ";
+        }
+        const ProcessResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << line << "\n" << result.err;
+        EXPECT_EQ(result.err.rfind("ruvo-sig: ", 0), 0u) << line << "\n" << result.err;
+        EXPECT_EQ(result.out, "") << line;
+        EXPECT_FALSE(FileExists(Path("out.txt"))) << line << ": nothing partial is written";
+    }
+    EXPECT_EQ(Run({"--version"}).out, std::string("ruvo-sig ") + RUVO_VERSION + "\n");
+    EXPECT_EQ(Run({"make", "--help"}).status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "authoring/AppendedRecord.h"
+
+namespace {
+
+TEST(AppendedRecord, TitleHintSignatureAndFlags) {
+    const struct {
+        std::string title;
+        std::string anchor;
+        std::string shift;
+        std::string line;
+    } cases[] = {
+        {"Foo", "$EP_WIN", "10", "[Foo] // Hint = $EP_WIN + $10"},
+        {"  Foo\t", "", "", "[Foo]"},
+        {"Foo", "", "10", "[Foo] // Hint =  + $10"},
+        {"   ", "", "", "[]"},
+        {std::string(300, 'x'), "$PREV", "", "[" + std::string(259, 'x')},
+    };
+    for (const auto& c : cases) {
+        const auto record =
+            MakeAppendedRecord("60 E8 ?? ?? 5D ", c.title, c.anchor, c.shift, true, 7);
+        EXPECT_EQ(record->Title(), c.line) << c.title;
+        EXPECT_EQ(record->Signature(), "60 E8 ?? ?? 5D ");
+        EXPECT_EQ(record->byteCount, 5);
+        EXPECT_EQ(record->epOnly, 1);
+        EXPECT_EQ(record->number, 7);
+        EXPECT_EQ(record->Comment(), "");
+        EXPECT_EQ(record->stored, 0);
+    }
+}
+
+}  // namespace
