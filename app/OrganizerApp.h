@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+class SingleInstanceLock;
+
+// Starts the organizer: one copy at a time, the main dialog run modally.
+class COrganizerApp {
+public:
+    COrganizerApp();
+    ~COrganizerApp();
+
+    // False, always: the application ends when the main dialog does (or at
+    // once when another copy runs).
+    bool InitInstance();
+    int ExitInstance();
+    // InitInstance then ExitInstance; the process's exit status.
+    int Run();
+
+private:
+    std::unique_ptr<SingleInstanceLock> instanceLock_;
+};

@@ -1,0 +1,195 @@
+#include "app/OrganizerDlg.h"
+
+#include "app/RecordColumns.h"
+#include "platform/FileDialog.h"
+#include "platform/Menu.h"
+#include "platform/WaitCursor.h"
+#include "platform/Win32Api.h"
+#include "platform/Win32Constants.h"
+#include "res/Icons.h"
+#include "res/resource.h"
+#include "store/DatabaseReader.h"
+#include "store/DatabaseWriter.h"
+#include "store/RecordComparators.h"
+#include "ui_OrganizerDialog.h"
+
+namespace {
+
+constexpr char kRejectList[] = "reject.lst";
+constexpr int kStoreCapacity = 1024;
+constexpr int kStoreGrowBy = 128;
+
+}  // namespace
+
+const std::vector<MessageMapEntry<COrganizerDlg>>& COrganizerDlg::MessageMap() {
+    static const std::vector<MessageMapEntry<COrganizerDlg>> map = {
+        ON_EN_CHANGE(IDC_DATABASE_PATH, OnChangeDatabasePath),
+        ON_BN_CLICKED(IDC_PICK_DATABASE, OnPickDatabase),
+        ON_NOTIFY(ListClick, IDC_RECORD_LIST, OnClickList),
+        ON_BN_CLICKED(IDC_FIRST, OnFirst),
+        ON_BN_CLICKED(IDC_LAST, OnLast),
+        ON_BN_CLICKED(IDC_PREVIOUS, OnPrevious),
+        ON_BN_CLICKED(IDC_NEXT, OnNext),
+        ON_NOTIFY(ListGetDispInfo, IDC_RECORD_LIST, OnGetDispInfo),
+        ON_NOTIFY(HeaderItemClick, IDC_RECORD_LIST, OnHeaderItemClick),
+        ON_BN_CLICKED(IDC_SAVE, OnSave),
+    };
+    return map;
+}
+
+COrganizerDlg::COrganizerDlg(QWidget* parent) : CDialog(parent) {}
+
+COrganizerDlg::~COrganizerDlg() {
+    // Closing frees the records; this covers a window that never closed.
+    store_.DeleteAll();
+}
+
+void COrganizerDlg::SetupTemplate(QDialog& window) {
+    Ui::OrganizerDialog ui;
+    ui.setupUi(&window);
+}
+
+void COrganizerDlg::DoDataExchange() {
+    DDX_Control(IDC_RECORD_SPIN, spin_);
+    DDX_Control(IDC_FIND, findEdit_);
+    DDX_Control(IDC_BY_NAME, byName_);
+    DDX_Control(IDC_START_HEX, startHex_);
+    DDX_Control(IDC_CONTAIN_HEX, containHex_);
+    DDX_Control(IDC_RECORD_LIST, recordList_);
+}
+
+bool COrganizerDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const QPixmap icon = LoadIconResource(IDR_MAINFRAME);
+    Window()->setWindowIcon(icon);
+    Window()->setWindowTitle(QString("Ruvo Signature Organizer ") + RUVO_VERSION);
+    CenterWindow();
+    spin_.SetBase(10);
+    if (CMenu* systemMenu = GetSystemMenu()) {
+        systemMenu->AppendMenu(MF_SEPARATOR);
+        systemMenu->AppendMenu(MF_STRING, IDM_SIGNATURE_CONVERTER, "Signature convertor");
+    }
+    byName_.SetCheck(1);
+    searchMode_ = 1;
+
+    for (int column = 0; column < kRecordColumnCount; ++column) {
+        const RecordColumn& spec = RecordColumns()[column];
+        recordList_.InsertColumn(column, spec.header, spec.format, spec.width);
+    }
+    recordList_.SetFont("Courier New", 16);
+
+    ShowCounter("[ %3d / %3d ]", currentIndex_, recordCounter_);
+    for (int id : {IDC_FIRST, IDC_LAST, IDC_PREVIOUS, IDC_NEXT, IDC_BY_NAME, IDC_START_HEX,
+                   IDC_CONTAIN_HEX, IDC_RESET, IDC_FIND, IDC_RECORD_NUMBER, IDC_GO, IDC_RECORD_SPIN,
+                   IDC_DIFF, IDC_KILL, IDC_EXPORT, IDC_SAVE}) {
+        EnableWindow(id, false);
+    }
+
+    closing_ = false;
+    anyRejected_ = false;
+    store_.SetCapacity(kStoreCapacity);
+    store_.SetGrowBy(kStoreGrowBy);
+    store_.SetCompare(CompareBySignature);
+    store_.Sort();
+    SetSortColumn(kSignatureColumn);
+    return true;
+}
+
+void COrganizerDlg::OnChangeDatabasePath() {
+    if (suppressPathChange_) {
+        suppressPathChange_ = false;
+        return;
+    }
+    databasePath_ = GetDlgItemPath(IDC_DATABASE_PATH, kMaxPath);
+    if (!databasePath_.empty() && databasePath_.front() == '"') {
+        std::erase(databasePath_, '"');
+    }
+    LoadDatabase();
+}
+
+void COrganizerDlg::OnPickDatabase() {
+    CFileDialog dialog(true, "", "userdb.txt",
+                       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
+                           OFN_NOREADONLYRETURN | OFN_ENABLESIZING,
+                       "TXT (userdb.txt)|userdb.txt|TXT (*.txt)|*.txt|ALL (*.*)|*.*||", Window());
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    suppressPathChange_ = true;
+    databasePath_ = dialog.GetPathName().substr(0, kMaxPath);
+    SetDlgItemPath(IDC_DATABASE_PATH, databasePath_);
+    LoadDatabase();
+}
+
+void COrganizerDlg::OnSave() {
+    if (store_.GetCount() == 0) {
+        return;
+    }
+    CFileDialog dialog(
+        false, "txt", "userdb.txt",
+        OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_CREATEPROMPT | OFN_EXPLORER,
+        "", Window());
+    if (dialog.DoModal() == IDOK && !SaveDatabase(dialog.GetPathName())) {
+        MessageBox(Window(), "Can't write there, pick another file or folder ...", "Not saved !",
+                   MB_ICONERROR | MB_OK);
+    }
+}
+
+void COrganizerDlg::LoadDatabase() {
+    for (int id : {IDC_RESET, IDC_RECORD_NUMBER, IDC_RECORD_SPIN, IDC_DIFF, IDC_KILL}) {
+        EnableWindow(id, false);
+    }
+    recordList_.DeleteAllItems();
+    if (databasePath_.empty()) {
+        return;
+    }
+    BeginWaitCursor();
+    DatabaseReadOptions options;
+    options.rejectListPath = kRejectList;
+    const DatabaseReadResult result = ReadDatabase(databasePath_, store_, recordCounter_, options);
+    if (!result.opened) {
+        EndWaitCursor();
+        return;
+    }
+    anyRejected_ = result.anyRejected;
+    SetSortColumn(kSignatureColumn);
+    RestoreWaitCursor();
+    RefreshList();
+    if (anyRejected_) {
+        MessageBox(Window(),
+                   std::string("Some incomplet records was rejected.\nSee [") + kRejectList +
+                       "] file for more detailes.",
+                   "Fetch Info", MB_ICONERROR);
+    }
+    EndWaitCursor();
+}
+
+bool COrganizerDlg::SaveDatabase(const std::string& path) {
+    return ::SaveDatabase(path, store_);
+}
+
+void COrganizerDlg::ClearStore() {
+    recordList_.DestroyHeaderImages();
+    for (int i = store_.GetCount() - 1; i >= 0; --i) {
+        if (SignatureRecord* record = store_.GetAt(i)) {
+            store_.RemoveAt(i);
+            delete record;
+        }
+    }
+    store_.SetCapacity(kStoreCapacity);
+    store_.SetGrowBy(kStoreGrowBy);
+    store_.SetCompare(CompareBySignature);
+    store_.Sort();
+    SetSortColumn(kSignatureColumn);
+}
+
+void COrganizerDlg::OnClose() {
+    closing_ = true;
+    ClearStore();
+    CDialog::OnClose();
+}
+
+void COrganizerDlg::OnDestroy() {
+    closing_ = true;
+    ClearStore();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
+#include "platform/ListCtrl.h"
+#include "store/SignatureStore.h"
+
+// The main window: owns the record store, the database path, the virtual
+// record list, search and the buttons that open the other dialogs.
+class COrganizerDlg : public CDialog {
+public:
+    static constexpr int kSignatureColumn = 4;
+    static constexpr std::size_t kMaxPath = 259;
+
+    explicit COrganizerDlg(QWidget* parent = nullptr);
+    ~COrganizerDlg() override;
+
+    // Operations the other dialogs call.
+    void LoadDatabase();
+    bool SaveDatabase(const std::string& path);
+    void ClearStore();
+    void RefreshList();
+    void SetSortColumn(int column);
+    void SelectCurrent();
+    void ClearSelection();
+    void UpdateSelectionStatus();
+
+    SignatureStore& Store() { return store_; }
+    CListCtrl& RecordList() { return recordList_; }
+    std::int32_t& RecordCounter() { return recordCounter_; }
+    int& CurrentIndex() { return currentIndex_; }
+    const std::string& DatabasePath() const { return databasePath_; }
+    bool AnyRejected() const { return anyRejected_; }
+
+protected:
+    void SetupTemplate(QDialog& window) override;
+    void DoDataExchange() override;
+    bool OnInitDialog() override;
+    void OnClose() override;
+    void OnDestroy() override;
+
+private:
+    DECLARE_MESSAGE_MAP(COrganizerDlg)
+
+    // The database box and its buttons.
+    void OnChangeDatabasePath();
+    void OnPickDatabase();
+    void OnSave();
+
+    // The record list and navigation.
+    void OnGetDispInfo(NotifyInfo& info);
+    void OnClickList(NotifyInfo& info);
+    void OnHeaderItemClick(NotifyInfo& info);
+    void OnFirst();
+    void OnLast();
+    void OnPrevious();
+    void OnNext();
+
+    void ShowCounter(const char* format, int first, int second);
+    void EnableStoreControls(bool enable);
+
+    std::string findText_;
+    int searchMode_ = 0;
+    int currentIndex_ = 0;
+    std::string databasePath_;
+    bool suppressPathChange_ = false;
+    bool closing_ = false;
+    bool anyRejected_ = false;
+    std::int32_t recordCounter_ = 0;
+    SignatureStore store_;
+    CSpinButtonCtrl spin_;
+    CEdit findEdit_;
+    CButton byName_;
+    CButton startHex_;
+    CButton containHex_;
+    CListCtrl recordList_;
+};

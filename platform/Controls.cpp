@@ -1,0 +1,132 @@
+#include "platform/Controls.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "platform/AnsiCodec.h"
+#include "platform/Dialog.h"
+#include "platform/SpinButton.h"
+
+void CWnd::Attach(CDialog& owner, int id) {
+    owner_ = &owner;
+    id_ = id;
+}
+
+QWidget* CWnd::GetWidget() const {
+    return owner_ != nullptr ? owner_->GetDlgItem(id_) : nullptr;
+}
+
+void CWnd::EnableWindow(bool enable) {
+    if (owner_ != nullptr) {
+        owner_->EnableWindow(id_, enable);
+    }
+}
+
+bool CWnd::IsWindowEnabled() const {
+    return owner_ != nullptr && owner_->IsWindowEnabled(id_);
+}
+
+void CWnd::SetWindowText(std::string_view text) {
+    if (owner_ != nullptr) {
+        owner_->SetDlgItemText(id_, text);
+    }
+}
+
+std::string CWnd::GetWindowText() const {
+    return owner_ != nullptr ? owner_->GetDlgItemText(id_) : std::string();
+}
+
+void CWnd::SetFocus() {
+    if (QWidget* widget = GetWidget()) {
+        widget->setFocus();
+    }
+}
+
+void CEdit::SetSel(int start, int end) {
+    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget())) {
+        const int length = static_cast<int>(edit->text().size());
+        const int last = end < 0 ? length : std::min(end, length);
+        edit->setSelection(std::min(start, last), last - std::min(start, last));
+    }
+}
+
+int CButton::GetCheck() const {
+    return owner_ != nullptr ? owner_->IsDlgButtonChecked(id_) : 0;
+}
+
+void CButton::SetCheck(int check) {
+    if (owner_ != nullptr) {
+        owner_->CheckDlgButton(id_, check);
+    }
+}
+
+void CSpinButtonCtrl::SetBase(int base) {
+    if (auto* spin = qobject_cast<SpinButton*>(GetWidget())) {
+        spin->SetBase(base);
+    }
+}
+
+void CSpinButtonCtrl::SetRange32(int lower, int upper) {
+    if (auto* spin = qobject_cast<SpinButton*>(GetWidget())) {
+        spin->SetRange(lower, upper);
+    }
+}
+
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
+    lower = upper = 0;
+    if (auto* spin = qobject_cast<SpinButton*>(GetWidget())) {
+        lower = spin->Lower();
+        upper = spin->Upper();
+    }
+}
+
+void CSpinButtonCtrl::SetPos(int position) {
+    if (auto* spin = qobject_cast<SpinButton*>(GetWidget())) {
+        spin->SetPosition(position);
+    }
+}
+
+int CSpinButtonCtrl::GetPos() const {
+    auto* spin = qobject_cast<SpinButton*>(GetWidget());
+    return spin != nullptr ? spin->Position() : 0;
+}
+
+int CComboBoxEx::GetCount() const {
+    auto* combo = qobject_cast<QComboBox*>(GetWidget());
+    return combo != nullptr ? combo->count() : 0;
+}
+
+int CComboBoxEx::GetCurSel() const {
+    auto* combo = qobject_cast<QComboBox*>(GetWidget());
+    return combo != nullptr ? combo->currentIndex() : -1;
+}
+
+void CComboBoxEx::SetCurSel(int index) {
+    if (auto* combo = qobject_cast<QComboBox*>(GetWidget())) {
+        combo->setCurrentIndex(index);
+    }
+}
+
+std::string CComboBoxEx::GetItemText(int index) const {
+    auto* combo = qobject_cast<QComboBox*>(GetWidget());
+    return combo != nullptr ? ToAnsi(combo->itemText(index)) : std::string();
+}
+
+void CRichEditCtrl::SetDefaultCharFormat(const char* face, int points, bool bold) {
+    if (QWidget* widget = GetWidget()) {
+        QFont font(face, points);
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        font.setBold(bold);
+        widget->setFont(font);
+    }
+}
+
+void CRichEditCtrl::SetReadOnly(bool readOnly) {
+    if (auto* text = qobject_cast<QPlainTextEdit*>(GetWidget())) {
+        text->setReadOnly(readOnly);
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CDialog;
+class QWidget;
+
+// A control of a dialog, reached through its id (bound by DDX_Control).
+class CWnd {
+public:
+    virtual ~CWnd() = default;
+
+    void Attach(CDialog& owner, int id);
+    QWidget* GetWidget() const;
+    int GetDlgCtrlID() const { return id_; }
+
+    void EnableWindow(bool enable);
+    bool IsWindowEnabled() const;
+    void SetWindowText(std::string_view text);
+    std::string GetWindowText() const;
+    void SetFocus();
+
+protected:
+    CDialog* owner_ = nullptr;
+    int id_ = 0;
+};
+
+class CEdit : public CWnd {
+public:
+    // Selects the characters from `start` to `end` (-1: to the end).
+    void SetSel(int start, int end);
+};
+
+class CButton : public CWnd {
+public:
+    int GetCheck() const;
+    void SetCheck(int check);
+};
+
+class CStatic : public CWnd {};
+
+// An up-down control that keeps its buddy edit's text at its position.
+class CSpinButtonCtrl : public CWnd {
+public:
+    void SetBase(int base);
+    void SetRange32(int lower, int upper);
+    void GetRange32(int& lower, int& upper) const;
+    void SetPos(int position);
+    int GetPos() const;
+};
+
+// An extended combo box (drop-down list, or with an editable field).
+class CComboBoxEx : public CWnd {
+public:
+    int GetCount() const;
+    int GetCurSel() const;  // -1 when nothing is selected
+    void SetCurSel(int index);
+    std::string GetItemText(int index) const;
+};
+
+// A multi-line text box in a fixed-pitch font.
+class CRichEditCtrl : public CWnd {
+public:
+    void SetDefaultCharFormat(const char* face, int points, bool bold);
+    void SetReadOnly(bool readOnly);
+};

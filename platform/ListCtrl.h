@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPixmap>
+
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+
+class ReportListView;
+
+// A report-view, owner-data list control.
+class CListCtrl : public CWnd {
+public:
+    void InsertColumn(int column, const std::string& header, int format, int width);
+    // A font by face and pixel height.
+    void SetFont(const char* face, int pixelHeight);
+    // Sets the row count; rows that stay keep their selection.
+    void SetItemCountEx(int count);
+    int GetItemCount() const;
+    void DeleteAllItems() { SetItemCountEx(0); }
+    // Repaints now (the texts are asked for again).
+    void RedrawWindow();
+    void RedrawItems(int first, int last);
+
+    int GetSelectionMark() const;
+    void SetSelectionMark(int item);
+    void SetItemSelected(int item, bool selected);
+    bool IsItemSelected(int item) const;
+    int GetSelectedCount() const;
+    // The first selected item after `start` (-1: from the top), or -1.
+    int GetNextSelectedItem(int start) const;
+    std::vector<int> GetSelectedItems() const;
+    // Scrolls the item wholly into view.
+    void EnsureVisible(int item);
+
+    // Header images: a list of images, and which one each column shows.
+    bool HasHeaderImages() const;
+    void SetHeaderImages(std::vector<QPixmap> images);
+    void DestroyHeaderImages();
+    int GetHeaderItemCount() const;
+    void SetHeaderItemImage(int column, int image);
+    int GetHeaderItemImage(int column) const;
+
+private:
+    ReportListView* View() const;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPoint>
+
+#include <cstddef>
+#include <string>
+
+// The control notifications a message map can route.
+enum class Notification {
+    ButtonClicked,    // BN_CLICKED
+    EditChange,       // EN_CHANGE
+    EditSetFocus,     // EN_SETFOCUS
+    ListClick,        // NM_CLICK
+    ListRightClick,   // NM_RCLICK
+    ListDoubleClick,  // NM_DBLCLK
+    ListItemChanged,  // LVN_ITEMCHANGED
+    ListGetDispInfo,  // LVN_GETDISPINFO
+    HeaderItemClick,  // HDN_ITEMCLICK
+    ComboSelChange,   // CBN_SELCHANGE
+    ComboEditChange,  // CBN_EDITCHANGE
+};
+
+// A list's request for the text of one cell.
+struct DispInfo {
+    int item = -1;
+    int subItem = 0;
+    bool wantsText = true;
+    std::string text;
+    std::size_t textMax = 260;  // characters the buffer holds, the terminating NUL included
+};
+
+// What comes with a notification: the item or header column concerned (-1
+// for none), where the mouse was, and for display requests the request.
+struct NotifyInfo {
+    int item = -1;
+    int subItem = 0;
+    QPoint screenPosition;
+    DispInfo* dispInfo = nullptr;
+};

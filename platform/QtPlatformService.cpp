@@ -1,0 +1,133 @@
+#include "platform/QtPlatformService.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "platform/AnsiCodec.h"
+#include "platform/Win32Constants.h"
+
+namespace {
+
+QMessageBox::Icon IconOf(unsigned flags) {
+    switch (flags & MB_ICONMASK) {
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONWARNING:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+QStringList QtNameFilters(const std::string& mfcFilter) {
+    const QStringList parts = FromAnsi(mfcFilter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) {
+            break;
+        }
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            if (pattern == "*.*") {
+                pattern = "*";
+            }
+        }
+        filters.append(parts[i] + " (" + patterns.join(' ') + ")");
+    }
+    return filters;
+}
+
+int QtPlatformService::ShowMessage(QWidget* owner, const std::string& text,
+                                   const std::string& caption, unsigned flags) {
+    QMessageBox box(IconOf(flags), FromAnsi(caption), FromAnsi(text), QMessageBox::NoButton, owner);
+    switch (flags & MB_TYPEMASK) {
+        case MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        case QMessageBox::Cancel:
+            return IDCANCEL;
+        default:
+            return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    }
+}
+
+void QtPlatformService::Beep(unsigned) {
+    QApplication::beep();
+}
+
+std::optional<std::string> QtPlatformService::ChooseFile(QWidget* owner,
+                                                         const FileChoiceRequest& request) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.open && (request.flags & OFN_FILEMUSTEXIST)
+                           ? QFileDialog::ExistingFile
+                           : QFileDialog::AnyFile);
+    dialog.setDirectory(QFile::decodeName(request.folder.c_str()));
+    const QStringList filters = QtNameFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+    }
+    if (!request.defaultExtension.empty()) {
+        dialog.setDefaultSuffix(FromAnsi(request.defaultExtension));
+    }
+    if (!request.open && !(request.flags & OFN_OVERWRITEPROMPT)) {
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    dialog.selectFile(FromAnsi(request.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+}
+
+std::string QtPlatformService::ChooseFolder(QWidget* owner, const std::string& title,
+                                            const std::string& startFolder) {
+    const QString folder = QFileDialog::getExistingDirectory(
+        owner, FromAnsi(title), QFile::decodeName(startFolder.c_str()));
+    return QFile::encodeName(folder).toStdString();
+}
+
+int QtPlatformService::TrackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items,
+                                      QPoint screenPosition) {
+    QMenu menu(owner);
+    for (const MenuItem& item : items) {
+        if (item.command == 0) {
+            menu.addSeparator();
+        } else {
+            menu.addAction(FromAnsi(item.text))->setData(item.command);
+        }
+    }
+    const QAction* chosen = menu.exec(screenPosition);
+    return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+bool QtPlatformService::SetClipboardText(const std::string& text) {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    clipboard->setText(FromAnsi(text));
+    return true;
+}

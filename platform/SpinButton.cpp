@@ -1,0 +1,70 @@
+#include "platform/SpinButton.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+SpinButton::SpinButton(QWidget* parent)
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* button : {up_, down_}) {
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        button->setFixedWidth(16);
+        layout->addWidget(button);
+    }
+    connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
+    connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+}
+
+void SpinButton::SetBuddy(QLineEdit* buddy) {
+    if (buddy_ != nullptr) {
+        buddy_->removeEventFilter(this);
+    }
+    buddy_ = buddy;
+    if (buddy_ != nullptr) {
+        buddy_->installEventFilter(this);
+    }
+}
+
+void SpinButton::SetRange(int lower, int upper) {
+    lower_ = lower;
+    upper_ = upper;
+}
+
+void SpinButton::SetPosition(int position) {
+    position_ = position;
+    ShowPosition();
+}
+
+void SpinButton::Step(int delta) {
+    if (!isEnabled() || lower_ > upper_) {
+        return;
+    }
+    const long long next = static_cast<long long>(position_) + delta;
+    position_ = static_cast<int>(std::clamp<long long>(next, lower_, upper_));
+    ShowPosition();
+}
+
+void SpinButton::ShowPosition() {
+    if (buddy_ != nullptr) {
+        buddy_->setText(QString::number(position_, base_ == 16 ? 16 : 10).toUpper());
+    }
+}
+
+bool SpinButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == buddy_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            Step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
