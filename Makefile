@@ -1,5 +1,5 @@
 # The two commands of README.md: each does its own set-up on a fresh Debian 12 machine.
-.PHONY: all bootstrap build test test-debug test-release format clean
+.PHONY: all bootstrap build run test test-debug test-release format clean
 
 all: build
 
@@ -9,6 +9,9 @@ bootstrap:
 build: bootstrap
 	cmake --preset release
 	cmake --build --preset release
+
+run: build
+	build/bin/ruvo-organizer
 
 test-debug: bootstrap
 	cmake --preset debug

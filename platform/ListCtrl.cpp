@@ -18,11 +18,14 @@ void CListCtrl::InsertColumn(int column, const std::string& header, int format, 
     }
 }
 
-void CListCtrl::SetFont(const char* face, int pixelHeight) {
+void CListCtrl::SetFont(const char* face, int cellHeight) {
     if (ReportListView* view = View()) {
         QFont font(face);
         font.setStyleHint(QFont::TypeWriter);
-        font.setPixelSize(pixelHeight);
+        int pixelSize = cellHeight;
+        do {
+            font.setPixelSize(pixelSize--);
+        } while (pixelSize > 1 && QFontMetrics(font).height() > cellHeight);
         view->setFont(font);
         view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
     }

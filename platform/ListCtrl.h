@@ -13,8 +13,9 @@ class ReportListView;
 class CListCtrl : public CWnd {
 public:
     void InsertColumn(int column, const std::string& header, int format, int width);
-    // A font by face and pixel height.
-    void SetFont(const char* face, int pixelHeight);
+    // A font by face and cell height in pixels (ascent and descent), as a
+    // LOGFONT with a positive height asks for it.
+    void SetFont(const char* face, int cellHeight);
     // Sets the row count; rows that stay keep their selection.
     void SetItemCountEx(int count);
     int GetItemCount() const;

@@ -1,13 +1,38 @@
 #include "support/ProcessRunner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/TempDir.h"
 
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool WaitWithTimeout(pid_t child, int timeoutSeconds, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            return true;
+        }
+        if (done < 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
+}
+
+}  // namespace
+
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& folder) {
+                         const std::string& folder, int timeoutSeconds) {
     TempDir capture;
     const std::string outPath = capture.File("out");
     const std::string errPath = capture.File("err");
@@ -32,10 +57,24 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     }
     ProcessResult result;
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    if (child > 0 && WaitWithTimeout(child, timeoutSeconds, status) && WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     }
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     return result;
+}
+
+int StartProcess(const std::string& program, const std::string& folder) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_RDWR);
+        if (quiet < 0 || ::dup2(quiet, 0) < 0 || ::dup2(quiet, 1) < 0 || ::dup2(quiet, 2) < 0 ||
+            ::chdir(folder.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+
+#include "app/OrganizerDlg.h"
+#include "platform/ReportListView.h"
+#include "res/resource.h"
+#include "support/ScriptedPlatformService.h"
+#include "support/TempDir.h"
+
+// The main window, created and shown offscreen in a temporary current
+// directory, with a scripted platform service.
+class OrganizerWindow : public ::testing::Test {
+protected:
+    OrganizerWindow();
+
+    template <class Widget>
+    Widget* Control(int id) {
+        auto* widget = qobject_cast<Widget*>(dialog_.GetDlgItem(id));
+        EXPECT_NE(widget, nullptr) << "control " << id;
+        return widget;
+    }
+    ReportListView* List() { return Control<ReportListView>(IDC_RECORD_LIST); }
+    std::string Text(int id) { return dialog_.GetDlgItemText(id); }
+    bool Enabled(int id) { return dialog_.IsWindowEnabled(id); }
+    void Click(int id);
+    void ClickRow(int row);
+    void ClickHeader(int column);
+    // The text the list shows in a cell.
+    std::string Cell(int row, int column);
+
+    // Writes a database of records "[Title i]" with distinct signatures.
+    std::string WriteDatabase(const std::string& name, int records);
+    // Puts a path into the database box, which reads it.
+    void LoadPath(const std::string& path);
+
+    TempDir dir_;
+    CurrentDirectory inDir_{dir_.Path()};
+    ScriptedPlatform platform_;
+    COrganizerDlg dialog_;
+};

@@ -1,0 +1,229 @@
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+#include <filesystem>
+
+#include "gui/OrganizerFixture.h"
+#include "platform/Menu.h"
+#include "platform/Win32Constants.h"
+#include "store/DatabaseWriter.h"
+
+namespace {
+
+const int kStoreControls[] = {IDC_FIRST,   IDC_LAST,      IDC_PREVIOUS,    IDC_NEXT,
+                              IDC_BY_NAME, IDC_START_HEX, IDC_CONTAIN_HEX, IDC_GO,
+                              IDC_FIND,    IDC_RESET,     IDC_EXPORT,      IDC_SAVE};
+
+using MainWindow = OrganizerWindow;
+
+TEST_F(MainWindow, StartsEmptyWithItsControlsDisabled) {
+    EXPECT_EQ(Text(IDC_COUNTER), "[   0 /   0 ]");
+    for (int id : kStoreControls) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    for (int id : {IDC_RECORD_NUMBER, IDC_RECORD_SPIN, IDC_DIFF, IDC_KILL}) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    for (int id : {IDC_DATABASE_PATH, IDC_PICK_DATABASE, IDC_MAKE, IDC_IMPORT}) {
+        EXPECT_TRUE(Enabled(id)) << id;
+    }
+    EXPECT_EQ(dialog_.IsDlgButtonChecked(IDC_BY_NAME), 1);
+    EXPECT_EQ(dialog_.Window()->windowTitle().toStdString(),
+              std::string("Ruvo Signature Organizer ") + RUVO_VERSION);
+
+    QHeaderView* header = List()->horizontalHeader();
+    const char* headers[] = {"##", "EP", "Size", "Title",
+                             "Signature (Limited to 512 chrs due M$ Fuck)"};
+    const int widths[] = {50, 50, 70, 300, 2100};
+    ASSERT_EQ(header->count(), 5);
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(List()->model()->headerData(column, Qt::Horizontal).toString().toStdString(),
+                  headers[column]);
+        EXPECT_EQ(header->sectionSize(column), widths[column]);
+        EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(column), column == 4 ? 0 : 1);
+    }
+    EXPECT_EQ(List()->font().family().toStdString(), "Courier New");
+
+    CMenu* systemMenu = dialog_.GetSystemMenu();
+    ASSERT_NE(systemMenu, nullptr);
+    ASSERT_EQ(systemMenu->Items().size(), 2u);
+    EXPECT_EQ(systemMenu->Items()[0].command, 0) << "a separator";
+    EXPECT_EQ(systemMenu->Items()[1].command, IDM_SIGNATURE_CONVERTER);
+    EXPECT_EQ(systemMenu->Items()[1].text, "Signature convertor");
+}
+
+TEST_F(MainWindow, TypingAPathLoadsItOnceComplete) {
+    const std::string path = WriteDatabase("userdb.txt", 12);
+    auto* edit = Control<QLineEdit>(IDC_DATABASE_PATH);
+    QTest::keyClicks(edit, QString::fromStdString(path));
+    EXPECT_EQ(dialog_.Store().GetCount(), 12);
+    EXPECT_EQ(List()->model()->rowCount(), 12);
+    EXPECT_EQ(Text(IDC_COUNTER), "[   0 /  12 ]");
+    EXPECT_TRUE(FileExists(dir_.File("userdb.BAK")));
+    for (int id : kStoreControls) {
+        EXPECT_TRUE(Enabled(id)) << id;
+    }
+
+    QTest::keyClicks(edit, "x");
+    EXPECT_EQ(List()->model()->rowCount(), 0) << "the next character empties the list";
+    EXPECT_EQ(dialog_.Store().GetCount(), 12) << "but the store keeps its records";
+    dialog_.RefreshList();
+    EXPECT_EQ(List()->model()->rowCount(), 12);
+}
+
+TEST_F(MainWindow, QuotedPathLoads) {
+    const std::string path = WriteDatabase("quoted db.txt", 3);
+    LoadPath("\"" + path + "\"");
+    EXPECT_EQ(dialog_.DatabasePath(), path);
+    EXPECT_EQ(dialog_.Store().GetCount(), 3);
+}
+
+TEST_F(MainWindow, PickedFileIsReadOnce) {
+    const std::string path = dir_.File("picked.txt");
+    WriteFile(path, "[Good]\nsignature = 60\nep_only = true\n[Incomplete]\nsignature = 61\n");
+    platform_->fileAnswers.push_back(path);
+    Click(IDC_PICK_DATABASE);
+    ASSERT_EQ(platform_->fileRequests.size(), 1u);
+    EXPECT_TRUE(platform_->fileRequests[0].open);
+    EXPECT_EQ(platform_->fileRequests[0].initialName, "userdb.txt");
+    EXPECT_EQ(platform_->fileRequests[0].filter,
+              "TXT (userdb.txt)|userdb.txt|TXT (*.txt)|*.txt|ALL (*.*)|*.*||");
+    EXPECT_EQ(Text(IDC_DATABASE_PATH), path);
+    EXPECT_EQ(dialog_.Store().GetCount(), 1);
+    ASSERT_EQ(platform_->messages.size(), 1u) << "one read, one reject message";
+    EXPECT_EQ(platform_->messages[0].caption, "Fetch Info");
+    EXPECT_EQ(platform_->messages[0].text,
+              "Some incomplet records was rejected.\nSee [reject.lst] file for more detailes.");
+    EXPECT_EQ(platform_->messages[0].flags, MB_ICONERROR);
+    EXPECT_EQ(ReadFile("reject.lst"), "[Incomplete]\r\nsignature = 61\r\n\r\n");
+
+    Click(IDC_PICK_DATABASE);
+    EXPECT_EQ(platform_->messages.size(), 1u) << "a cancelled choice reads nothing";
+}
+
+TEST_F(MainWindow, SaveWritesTheStoreAndReportsAFailedWrite) {
+    LoadPath(WriteDatabase("userdb.txt", 2));
+    platform_->fileAnswers.push_back(dir_.File("saved.txt"));
+    Click(IDC_SAVE);
+    ASSERT_EQ(platform_->fileRequests.size(), 1u);
+    EXPECT_FALSE(platform_->fileRequests[0].open);
+    EXPECT_EQ(platform_->fileRequests[0].defaultExtension, "txt");
+    EXPECT_TRUE(platform_->fileRequests[0].flags & OFN_NOCHANGEDIR);
+    ASSERT_TRUE(SaveDatabase(dir_.File("expected.txt"), dialog_.Store()));
+    EXPECT_EQ(ReadFile(dir_.File("saved.txt")), ReadFile(dir_.File("expected.txt")));
+    EXPECT_TRUE(platform_->messages.empty());
+
+    std::filesystem::create_directory(dir_.File("a folder"));
+    platform_->fileAnswers.push_back(dir_.File("a folder"));
+    Click(IDC_SAVE);
+    ASSERT_EQ(platform_->messages.size(), 1u);
+    const auto& box = platform_->messages[0];
+    EXPECT_EQ(box.flags, MB_ICONERROR | MB_OK);
+    EXPECT_EQ(box.caption.substr(box.caption.size() - 2), " !");
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.File("a folder")));
+}
+
+TEST_F(MainWindow, HeaderClicksSortTheStoreAndMoveTheMarker) {
+    LoadPath(WriteDatabase("userdb.txt", 10));
+    ClickHeader(2);
+    for (int row = 1; row < 10; ++row) {
+        EXPECT_LE(dialog_.Store().GetAt(row - 1)->byteCount, dialog_.Store().GetAt(row)->byteCount);
+    }
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(column), column == 2 ? 0 : 1);
+    }
+    ClickHeader(3);
+    EXPECT_EQ(Cell(0, 3), "[Title 0]");
+    EXPECT_EQ(Cell(1, 3), "[Title 1]");
+    EXPECT_EQ(Cell(2, 3), "[Title 2]") << "sorted as text: no [Title 10]";
+    ClickHeader(0);
+    EXPECT_EQ(Cell(0, 0), "    1");
+    EXPECT_EQ(Cell(9, 0), "   10");
+    EXPECT_EQ(Cell(0, 1), " ") << "epOnly 0 shows a blank";
+    EXPECT_EQ(Cell(1, 1), "X");
+    EXPECT_EQ(Cell(1, 2), "3");
+    EXPECT_EQ(Cell(1, 4), "00 01 ??");
+}
+
+TEST_F(MainWindow, EmptyStoreIgnoresHeaderNavigationAndClicks) {
+    ClickHeader(2);
+    Click(IDC_FIRST);
+    EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(4), 0);
+    EXPECT_TRUE(platform_->beeps.empty());
+    EXPECT_EQ(Text(IDC_COUNTER), "[   0 /   0 ]");
+}
+
+TEST_F(MainWindow, NavigationSelectsAccumulatesAndBeepsAtTheEnds) {
+    LoadPath(WriteDatabase("userdb.txt", 6));
+    Click(IDC_FIRST);
+    EXPECT_EQ(dialog_.RecordList().GetSelectedItems(), std::vector<int>{0});
+    const int firstNumber = dialog_.Store().GetAt(0)->number;
+    EXPECT_EQ(Text(IDC_COUNTER), std::to_string(firstNumber) + " / 6");
+    EXPECT_EQ(Text(IDC_RECORD_NUMBER), std::to_string(firstNumber));
+    for (int id : {IDC_RECORD_NUMBER, IDC_RECORD_SPIN, IDC_DIFF, IDC_KILL}) {
+        EXPECT_TRUE(Enabled(id)) << id;
+    }
+    Click(IDC_PREVIOUS);
+    EXPECT_EQ(platform_->beeps, std::vector<unsigned>{MB_OK});
+    for (int i = 0; i < 3; ++i) {
+        Click(IDC_NEXT);
+    }
+    EXPECT_EQ(dialog_.RecordList().GetSelectedItems(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(dialog_.CurrentIndex(), 3);
+    Click(IDC_LAST);
+    Click(IDC_NEXT);
+    EXPECT_EQ(platform_->beeps.size(), 2u);
+    EXPECT_EQ(dialog_.CurrentIndex(), 5);
+    EXPECT_EQ(dialog_.RecordList().GetSelectionMark(), 5);
+}
+
+TEST_F(MainWindow, MouseClicksFollowTheListButKeyboardMovesDoNot) {
+    LoadPath(WriteDatabase("userdb.txt", 5));
+    ClickRow(2);
+    EXPECT_EQ(dialog_.CurrentIndex(), 2);
+    const std::string counter = Text(IDC_COUNTER);
+    EXPECT_EQ(counter, std::to_string(dialog_.Store().GetAt(2)->number) + " / 5");
+    QTest::keyClick(List(), Qt::Key_Down);
+    EXPECT_EQ(dialog_.CurrentIndex(), 2);
+    EXPECT_EQ(Text(IDC_COUNTER), counter);
+}
+
+TEST_F(MainWindow, ClearingTheStoreDisablesItsControls) {
+    LoadPath(WriteDatabase("userdb.txt", 4));
+    Click(IDC_FIRST);
+    dialog_.ClearStore();
+    dialog_.RefreshList();
+    EXPECT_EQ(List()->model()->rowCount(), 0);
+    for (int id : kStoreControls) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(4), 0) << "the marker is back on Signature";
+}
+
+TEST_F(MainWindow, PathsThatAreNoDatabase) {
+    static const char noise[] = "\x00\x01[\xff\nsignature\n\0ep_only = 1";
+    WriteFile(dir_.File("noise.bin"), std::string(noise, sizeof noise - 1));
+    for (const std::string& path :
+         {dir_.Path(), std::string("/dev/zero"), dir_.File("missing"), dir_.File("noise.bin")}) {
+        LoadPath(path);
+        EXPECT_TRUE(dialog_.Window()->isVisible()) << path;
+    }
+    EXPECT_EQ(dialog_.Store().GetCount(), 0);
+}
+
+TEST_F(MainWindow, CellTextsAreCutToTheListBuffer) {
+    SignatureRecord* record = new SignatureRecord;
+    record->SetTitle("[" + std::string(259, 'T'));
+    record->SetSignature(std::string(300, 'A'));
+    record->number = 123456;
+    dialog_.Store().Add(record);
+    dialog_.RefreshList();
+    EXPECT_EQ(Cell(0, 0), "123456");
+    EXPECT_EQ(Cell(0, 3).size(), 259u) << "259 characters and the NUL fill the 260 buffer";
+    EXPECT_EQ(Cell(0, 4), std::string(259, 'A'));
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PlatformService.h"
+
+// A platform service for tests: it records every box, beep, chooser, menu and
+// clipboard use and answers from scripts, so nothing ever waits for a person.
+class ScriptedPlatformService : public PlatformService {
+public:
+    struct Message {
+        std::string text;
+        std::string caption;
+        unsigned flags;
+    };
+
+    // Answers, used in order; without one a box answers IDOK (or IDNO for a
+    // question), a chooser is cancelled and a menu is dismissed.
+    std::deque<int> messageAnswers;
+    std::deque<std::optional<std::string>> fileAnswers;
+    std::deque<std::string> folderAnswers;
+    std::deque<int> menuAnswers;
+    bool clipboardAvailable = true;
+
+    std::vector<Message> messages;
+    std::vector<unsigned> beeps;
+    std::vector<FileChoiceRequest> fileRequests;
+    std::vector<std::string> folderStarts;
+    std::vector<std::vector<MenuItem>> menus;
+    std::vector<std::string> clipboard;
+
+    int ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
+                    unsigned flags) override;
+    void Beep(unsigned type) override;
+    std::optional<std::string> ChooseFile(QWidget* owner,
+                                          const FileChoiceRequest& request) override;
+    std::string ChooseFolder(QWidget* owner, const std::string& title,
+                             const std::string& startFolder) override;
+    int TrackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items,
+                       QPoint screenPosition) override;
+    bool SetClipboardText(const std::string& text) override;
+};
+
+// Installs a scripted service for its lifetime.
+class ScriptedPlatform {
+public:
+    ScriptedPlatform();
+    ScriptedPlatform(const ScriptedPlatform&) = delete;
+    ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
+    ~ScriptedPlatform();
+
+    ScriptedPlatformService* operator->() { return service_; }
+    ScriptedPlatformService& operator*() { return *service_; }
+
+private:
+    ScriptedPlatformService* service_;
+    std::unique_ptr<PlatformService> previous_;
+};

@@ -1,0 +1,35 @@
+// Renders the main window with a database loaded into a PNG file, for the
+// README: window-screenshot DATABASE OUTPUT.PNG
+#include <QApplication>
+#include <QDialog>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "app/OrganizerDlg.h"
+#include "res/resource.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: window-screenshot DATABASE OUTPUT.PNG\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    COrganizerDlg dialog;
+    dialog.Create();
+    dialog.Window()->resize(980, 560);
+    dialog.Window()->show();
+    dialog.SetDlgItemPath(IDC_DATABASE_PATH, argv[1]);
+    for (int row = 0; row < 3; ++row) {
+        dialog.CurrentIndex() = row + 2;
+        dialog.SelectCurrent();
+    }
+    int status = 1;
+    QTimer::singleShot(500, [&] {
+        status = dialog.Window()->grab().save(argv[2]) ? 0 : 1;
+        application.quit();
+    });
+    application.exec();
+    return status;
+}
