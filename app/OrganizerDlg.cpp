@@ -33,6 +33,16 @@ const std::vector<MessageMapEntry<COrganizerDlg>>& COrganizerDlg::MessageMap() {
         ON_NOTIFY(ListGetDispInfo, IDC_RECORD_LIST, OnGetDispInfo),
         ON_NOTIFY(HeaderItemClick, IDC_RECORD_LIST, OnHeaderItemClick),
         ON_BN_CLICKED(IDC_SAVE, OnSave),
+        ON_BN_CLICKED(IDC_KILL, OnKill),
+        ON_EN_CHANGE(IDC_FIND, OnFindChange),
+        ON_BN_CLICKED(IDC_BY_NAME, OnModeByName),
+        ON_BN_CLICKED(IDC_START_HEX, OnModeStartHex),
+        ON_BN_CLICKED(IDC_CONTAIN_HEX, OnModeContainHex),
+        ON_NOTIFY(ListRightClick, IDC_RECORD_LIST, OnListRightClick),
+        ON_BN_CLICKED(IDC_RESET, OnReset),
+        ON_NOTIFY(ListDoubleClick, IDC_RECORD_LIST, OnListDoubleClick),
+        ON_EN_SETFOCUS(IDC_FIND, OnFindChange),
+        ON_BN_CLICKED(IDC_GO, OnGo),
     };
     return map;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Controls.h"
@@ -27,6 +28,11 @@ public:
     void SelectCurrent();
     void ClearSelection();
     void UpdateSelectionStatus();
+
+    bool OnCommand(int commandId) override;
+    // Copies the first selected record to the clipboard; false when nothing was copied.
+    bool CopyEntryToClipboard();
+    void ViewEntry();
 
     SignatureStore& Store() { return store_; }
     CListCtrl& RecordList() { return recordList_; }
@@ -59,6 +65,29 @@ private:
     void OnPrevious();
     void OnNext();
 
+    // Search, "Go !" and Reset.
+    void OnModeByName();
+    void OnModeStartHex();
+    void OnModeContainHex();
+    void OnFindChange();
+    void SearchOnce();
+    std::string SearchPattern() const;
+    // Selects the first record, in the store's order, that matches.
+    bool SelectFirstMatch(const std::function<bool(const SignatureRecord&)>& matches);
+    bool FindByName();
+    bool FindStartHex();
+    bool FindContainHex();
+    void UseOrder(PointerCompareFn compare, int column);
+    void OnGo();
+    void OnReset();
+
+    // Commands on the selected records.
+    void OnKill();
+    void OnListRightClick(NotifyInfo& info);
+    void OnListDoubleClick(NotifyInfo& info);
+    // The first selected row, or -1 after telling the user nothing is selected.
+    int FirstSelectedRow();
+
     void ShowCounter(const char* format, int first, int second);
     void EnableStoreControls(bool enable);
 
@@ -69,6 +98,8 @@ private:
     bool suppressPathChange_ = false;
     bool closing_ = false;
     bool anyRejected_ = false;
+    bool searching_ = false;
+    bool searchAgain_ = false;
     std::int32_t recordCounter_ = 0;
     SignatureStore store_;
     CSpinButtonCtrl spin_;

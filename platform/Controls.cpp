@@ -53,6 +53,12 @@ void CEdit::SetSel(int start, int end) {
     }
 }
 
+void CEdit::ReplaceSel(std::string_view text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget())) {
+        edit->insert(FromAnsi(text));
+    }
+}
+
 int CButton::GetCheck() const {
     return owner_ != nullptr ? owner_->IsDlgButtonChecked(id_) : 0;
 }

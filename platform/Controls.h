@@ -30,6 +30,8 @@ class CEdit : public CWnd {
 public:
     // Selects the characters from `start` to `end` (-1: to the end).
     void SetSel(int start, int end);
+    // Replaces the selection with text as an edit the user could undo; raises EN_CHANGE.
+    void ReplaceSel(std::string_view text);
 };
 
 class CButton : public CWnd {

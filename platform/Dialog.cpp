@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -40,6 +42,23 @@ void DialogWindow::reject() {
 void DialogWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     owner_.OnClose();
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->isDefault()) {
+            if (button->isEnabled() && button->isVisible()) {
+                button->click();
+            }
+            return;
+        }
+    }
+    owner_.OnOK();
 }
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -53,3 +53,23 @@ std::string OrganizerWindow::WriteDatabase(const std::string& name, int records)
 void OrganizerWindow::LoadPath(const std::string& path) {
     dialog_.SetDlgItemPath(IDC_DATABASE_PATH, path);
 }
+
+SignatureRecord* OrganizerWindow::AddRecord(const std::string& title, const std::string& signature,
+                                            bool epOnly) {
+    auto* record = new SignatureRecord;
+    record->SetTitle(title);
+    record->SetSignature(signature);
+    record->epOnly = epOnly ? 1 : 0;
+    record->number = dialog_.Store().GetCount() + 1;
+    EXPECT_GE(dialog_.Store().Add(record), 0) << "duplicate test record " << signature;
+    dialog_.RefreshList();
+    return record;
+}
+
+std::vector<std::string> OrganizerWindow::Titles() {
+    std::vector<std::string> titles;
+    for (int i = 0; i < dialog_.Store().GetCount(); ++i) {
+        titles.push_back(dialog_.Store().GetAt(i)->Title());
+    }
+    return titles;
+}

@@ -40,6 +40,11 @@ protected:
     std::string WriteDatabase(const std::string& name, int records);
     // Puts a path into the database box, which reads it.
     void LoadPath(const std::string& path);
+    // Adds a record to the store (numbered on) and refreshes the list.
+    SignatureRecord* AddRecord(const std::string& title, const std::string& signature,
+                               bool epOnly = false);
+    std::vector<int> Selected() { return dialog_.RecordList().GetSelectedItems(); }
+    std::vector<std::string> Titles();
 
     TempDir dir_;
     CurrentDirectory inDir_{dir_.Path()};

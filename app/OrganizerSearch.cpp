@@ -1,0 +1,170 @@
+// Search as you type in the Find box, "Go !" to a record number, and Reset.
+#include <functional>
+#include <string_view>
+
+#include "app/OrganizerDlg.h"
+#include "platform/Win32Api.h"
+#include "platform/Win32Constants.h"
+#include "res/resource.h"
+#include "store/AnsiText.h"
+#include "store/NumberText.h"
+#include "store/RecordComparators.h"
+
+namespace {
+
+constexpr std::size_t kPatternLength = 260;
+
+// Whether `pattern` (already upper case) occurs in `text` upper-cased.
+bool ContainsUpperCased(std::string_view text, std::string_view pattern) {
+    if (pattern.size() > text.size()) {
+        return false;
+    }
+    for (std::size_t start = 0; start + pattern.size() <= text.size(); ++start) {
+        std::size_t matched = 0;
+        while (matched < pattern.size() && AnsiToUpper(text[start + matched]) == pattern[matched]) {
+            ++matched;
+        }
+        if (matched == pattern.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void COrganizerDlg::OnModeByName() {
+    searchMode_ = 1;
+}
+void COrganizerDlg::OnModeStartHex() {
+    searchMode_ = 2;
+}
+void COrganizerDlg::OnModeContainHex() {
+    searchMode_ = 3;
+}
+
+void COrganizerDlg::OnFindChange() {
+    // Taking a character back changes the box, which notifies again: that
+    // search runs as the next pass of this loop instead of nesting inside it.
+    if (searching_) {
+        searchAgain_ = true;
+        return;
+    }
+    searching_ = true;
+    do {
+        searchAgain_ = false;
+        SearchOnce();
+    } while (searchAgain_);
+    searching_ = false;
+}
+
+void COrganizerDlg::SearchOnce() {
+    ClearSelection();
+    findText_ = findEdit_.GetWindowText();
+    if (findText_.empty() || store_.GetCount() == 0) {
+        return;
+    }
+    bool found = false;
+    switch (searchMode_) {
+        case 1:
+            UseOrder(CompareByTitle, 3);
+            found = FindByName();
+            break;
+        case 2:
+            UseOrder(CompareBySignature, kSignatureColumn);
+            found = FindStartHex();
+            break;
+        case 3:
+            UseOrder(CompareBySignature, kSignatureColumn);
+            found = FindContainHex();
+            break;
+        default:
+            return;
+    }
+    if (found) {
+        return;
+    }
+    MessageBeep(MB_ICONEXCLAMATION);
+    findText_.pop_back();
+    findEdit_.SetSel(0, -1);
+    findEdit_.ReplaceSel(findText_);
+}
+
+void COrganizerDlg::UseOrder(PointerCompareFn compare, int column) {
+    if (store_.GetCompare() == compare) {
+        return;
+    }
+    store_.SetCompare(compare);
+    store_.Sort();
+    SetSortColumn(column);
+    recordList_.RedrawItems(0, store_.GetCount());
+    UpdateSelectionStatus();
+}
+
+std::string COrganizerDlg::SearchPattern() const {
+    std::string pattern = findText_.substr(0, kPatternLength);
+    AnsiMakeUpper(pattern);
+    return pattern;
+}
+
+bool COrganizerDlg::SelectFirstMatch(const std::function<bool(const SignatureRecord&)>& matches) {
+    for (int i = 0; i < store_.GetCount(); ++i) {
+        const SignatureRecord* record = store_.GetAt(i);
+        if (record != nullptr && matches(*record)) {
+            currentIndex_ = i;
+            SelectCurrent();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool COrganizerDlg::FindByName() {
+    const std::string pattern = SearchPattern();
+    return SelectFirstMatch([&pattern](const SignatureRecord& record) {
+        return ContainsUpperCased(std::string_view(record.Title()).substr(0, kPatternLength),
+                                  pattern);
+    });
+}
+
+bool COrganizerDlg::FindStartHex() {
+    const std::string pattern = SearchPattern();
+    return SelectFirstMatch([&pattern](const SignatureRecord& record) {
+        return record.Signature().starts_with(pattern);
+    });
+}
+
+bool COrganizerDlg::FindContainHex() {
+    const std::string pattern = SearchPattern();
+    return SelectFirstMatch([&pattern](const SignatureRecord& record) {
+        return record.Signature().find(pattern) != std::string::npos;
+    });
+}
+
+void COrganizerDlg::OnGo() {
+    store_.SetCompare(CompareByNumber);
+    store_.Sort();
+    SetSortColumn(0);
+    recordList_.RedrawItems(0, store_.GetCount());
+    const std::int32_t wanted =
+        std::max<std::int32_t>(ParseLong(GetDlgItemText(IDC_RECORD_NUMBER, kMaxPath), 10), 1);
+    ClearSelection();
+    for (int i = 0; i < store_.GetCount(); ++i) {
+        const SignatureRecord* record = store_.GetAt(i);
+        if (record != nullptr && record->number == wanted) {
+            currentIndex_ = i;
+            SelectCurrent();
+            return;
+        }
+    }
+}
+
+void COrganizerDlg::OnReset() {
+    anyRejected_ = false;
+    if (store_.GetCount() == 0) {
+        return;
+    }
+    SetDlgItemText(IDC_DATABASE_PATH, "");
+    ClearStore();
+    RefreshList();
+}

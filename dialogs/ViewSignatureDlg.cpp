@@ -1,0 +1,45 @@
+#include "dialogs/ViewSignatureDlg.h"
+
+#include "authoring/Hint.h"
+#include "authoring/SignatureDump.h"
+#include "res/resource.h"
+#include "ui_ViewSignatureDialog.h"
+
+const std::vector<MessageMapEntry<CViewSignatureDlg>>& CViewSignatureDlg::MessageMap() {
+    static const std::vector<MessageMapEntry<CViewSignatureDlg>> map;
+    return map;
+}
+
+CViewSignatureDlg::CViewSignatureDlg(QWidget* parent) : CDialog(parent) {}
+
+void CViewSignatureDlg::SetupTemplate(QDialog& window) {
+    Ui::ViewSignatureDialog ui;
+    ui.setupUi(&window);
+}
+
+void CViewSignatureDlg::DoDataExchange() {
+    DDX_Control(IDC_DUMP, signatureView_);
+    DDX_Control(IDC_ANCHOR, hintBox_);
+    DDX_Control(IDC_EP_ONLY, epOnlyBox_);
+}
+
+bool CViewSignatureDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CenterWindow();
+    signatureView_.SetDefaultCharFormat("Courier New", 10, false);
+    signatureView_.SetReadOnly(true);
+    hintBox_.SetCurSel(-1);
+
+    std::string title;
+    std::string shift;
+    int anchor = 0;
+    ParseHint(record.Title(), title, shift, anchor);
+    SetDlgItemText(IDC_TITLE, title);
+    SetDlgItemText(IDC_SHIFT, shift);
+    if (anchor != 0) {
+        hintBox_.SetCurSel(anchor);
+    }
+    epOnlyBox_.SetCheck(record.epOnly == 1 ? 1 : 0);
+    signatureView_.SetWindowText(FormatSignatureDump(record.Signature()));
+    return true;
+}
