@@ -72,6 +72,9 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
 CDialog::CDialog(QWidget* parent) : parent_(parent) {}
 
 CDialog::~CDialog() {
+    // The handlers belong to the derived dialog, which is gone by now: the
+    // window's last signals must not reach them.
+    destroyed_ = true;
     delete window_.data();
 }
 
@@ -128,7 +131,7 @@ bool CDialog::OnCommand(int) {
 void CDialog::OnSysCommand(int) {}
 
 bool CDialog::Dispatch(Notification code, int id, NotifyInfo& info) {
-    return id != 0 && OnMessage(code, id, info);
+    return id != 0 && !destroyed_ && OnMessage(code, id, info);
 }
 
 QWidget* CDialog::GetDlgItem(int id) const {

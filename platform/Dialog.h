@@ -78,6 +78,7 @@ private:
     QPointer<DialogWindow> window_;
     std::unique_ptr<CMenu> systemMenu_;
     bool ended_ = false;
+    bool destroyed_ = false;
     int result_ = 0;
 };
 
