@@ -90,6 +90,7 @@ std::string ExportFileName(ExportFormat format) {
 
 bool WriteExport(ExportFormat format, const SignatureStore& store, const std::string& folder) {
     const ExportWriter* writer = WriterFor(format);
-    return writer != nullptr && WriteStoreFile(folder + "/" + writer->fileName, store,
-                                               writer->header, writer->record, writer->trailer);
+    const std::string into = folder.empty() ? "." : folder;
+    return writer != nullptr && WriteStoreFile(into + "/" + writer->fileName, store, writer->header,
+                                               writer->record, writer->trailer);
 }

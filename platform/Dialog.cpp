@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -62,7 +63,9 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
+    // A popup's own focus round trip (an edit's context menu) is no new focus.
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         NotifyInfo info;
         owner_.Dispatch(Notification::EditSetFocus, ControlId(watched), info);
     }
@@ -87,7 +90,15 @@ bool CDialog::Create() {
         return true;
     }
     window_ = new DialogWindow(*this, parent_);
+    ended_ = false;
+    result_ = 0;
     SetupTemplate(*window_);
+    // Edits that take digits only, as the template marks them.
+    for (auto* edit : window_->findChildren<QLineEdit*>()) {
+        if (edit->property("digitsOnly").toBool()) {
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+        }
+    }
     for (auto* spin : window_->findChildren<SpinButton*>()) {
         const QString buddy = spin->property("buddy").toString();
         spin->SetBuddy(buddy.isEmpty() ? nullptr : window_->findChild<QLineEdit*>(buddy));
@@ -237,7 +248,6 @@ void CDialog::CenterWindow() {
     if (!window_) {
         return;
     }
-    window_->adjustSize();
     const QRect area = parent_ != nullptr ? parent_->window()->geometry()
                        : QGuiApplication::primaryScreen()
                            ? QGuiApplication::primaryScreen()->availableGeometry()

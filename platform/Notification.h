@@ -26,7 +26,7 @@ struct DispInfo {
     int subItem = 0;
     bool wantsText = true;
     std::string text;
-    std::size_t textMax = 260;  // characters the buffer holds, the terminating NUL included
+    std::size_t textMax = 261;  // characters the buffer holds, the terminating NUL included
 };
 
 // What comes with a notification: the item or header column concerned (-1

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -11,6 +13,15 @@
 #include "platform/Win32Constants.h"
 
 namespace {
+
+// The arrow over a box or chooser, even while a handler shows the wait cursor.
+class ArrowCursor {
+public:
+    ArrowCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
+    ArrowCursor(const ArrowCursor&) = delete;
+    ArrowCursor& operator=(const ArrowCursor&) = delete;
+    ~ArrowCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
 
 QMessageBox::Icon IconOf(unsigned flags) {
     switch (flags & MB_ICONMASK) {
@@ -61,6 +72,7 @@ int QtPlatformService::ShowMessage(QWidget* owner, const std::string& text,
             box.setStandardButtons(QMessageBox::Ok);
             break;
     }
+    const ArrowCursor arrow;
     switch (box.exec()) {
         case QMessageBox::Yes:
             return IDYES;
@@ -96,6 +108,7 @@ std::optional<std::string> QtPlatformService::ChooseFile(QWidget* owner,
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     dialog.selectFile(FromAnsi(request.initialName));
+    const ArrowCursor arrow;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -104,6 +117,7 @@ std::optional<std::string> QtPlatformService::ChooseFile(QWidget* owner,
 
 std::string QtPlatformService::ChooseFolder(QWidget* owner, const std::string& title,
                                             const std::string& startFolder) {
+    const ArrowCursor arrow;
     const QString folder = QFileDialog::getExistingDirectory(
         owner, FromAnsi(title), QFile::decodeName(startFolder.c_str()));
     return QFile::encodeName(folder).toStdString();

@@ -47,6 +47,14 @@ void SpinButton::Step(int delta) {
     if (!isEnabled() || lower_ > upper_) {
         return;
     }
+    // The buddy's text is the position: a number typed there is stepped from.
+    if (buddy_ != nullptr) {
+        bool isNumber = false;
+        const int typed = buddy_->text().toInt(&isNumber, base_ == 16 ? 16 : 10);
+        if (isNumber) {
+            position_ = typed;
+        }
+    }
     const long long next = static_cast<long long>(position_) + delta;
     position_ = static_cast<int>(std::clamp<long long>(next, lower_, upper_));
     ShowPosition();

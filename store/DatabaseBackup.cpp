@@ -1,24 +1,13 @@
 #include "store/DatabaseBackup.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
 #include "store/AtomicFileWriter.h"
+#include "store/FileIdentity.h"
 #include "store/UniqueFd.h"
-
-namespace {
-
-bool SameFile(const std::string& first, const std::string& second) {
-    struct stat a {};
-    struct stat b {};
-    return first == second || (::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-                               a.st_dev == b.st_dev && a.st_ino == b.st_ino);
-}
-
-}  // namespace
 
 std::string BackupPathFor(const std::string& databasePath) {
     const std::size_t slash = databasePath.rfind('/');

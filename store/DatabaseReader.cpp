@@ -9,6 +9,7 @@
 #include "store/BufferedFileWriter.h"
 #include "store/DatabaseBackup.h"
 #include "store/DatabaseFormat.h"
+#include "store/FileIdentity.h"
 #include "store/NormalizeLine.h"
 #include "store/StoreBatchAdder.h"
 #include "store/TextLineReader.h"
@@ -179,8 +180,11 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
     result.opened = true;
     StoreBatchAdder batch(store);
 
+    // Creating the list over the database being read would empty it before it is read.
+    const bool listRejects =
+        !options.rejectListPath.empty() && !SameFile(options.rejectListPath, path);
     BufferedFileWriter rejects;
-    if (!options.rejectListPath.empty()) {
+    if (listRejects) {
         rejects.Create(options.rejectListPath);
     }
     {
@@ -200,7 +204,7 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
     recordCounter = Increment(recordCounter, -dropped);
     result.added -= dropped;
     rejects.Close();
-    if (!result.anyRejected && !options.rejectListPath.empty()) {
+    if (!result.anyRejected && listRejects) {
         ::unlink(options.rejectListPath.c_str());
     }
     return result;

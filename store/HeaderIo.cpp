@@ -25,3 +25,36 @@ bool WriteExact(int fd, const void* buffer, std::size_t size) {
     } while (put < 0 && errno == EINTR);
     return put >= 0 && static_cast<std::size_t>(put) == size;
 }
+
+bool ReadInt32Le(int fd, std::int32_t& value) {
+    unsigned char bytes[4];
+    if (!ReadExact(fd, bytes, sizeof bytes)) {
+        return false;
+    }
+    value =
+        static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                                  std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
+    return true;
+}
+
+bool WriteInt32Le(int fd, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+        static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+    return WriteExact(fd, bytes, sizeof bytes);
+}
+
+bool ReadFlag(int fd, bool& flag) {
+    unsigned char byte = 0;
+    if (!ReadExact(fd, &byte, 1)) {
+        return false;
+    }
+    flag = byte != 0;
+    return true;
+}
+
+bool WriteFlag(int fd, bool flag) {
+    const unsigned char byte = flag ? 1 : 0;
+    return WriteExact(fd, &byte, 1);
+}

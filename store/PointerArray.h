@@ -33,31 +33,22 @@ public:
     virtual bool LoadHeader() {
         std::int32_t capacity = 0;
         std::int32_t growBy = 0;
-        std::uint8_t owns = 0;
-        if (!ReadExact(fileHandle_, &capacity, sizeof capacity)) {
+        if (!ReadInt32Le(fileHandle_, capacity)) {
             return false;
         }
         if (capacity != 0 && !SetCapacity(capacity)) {
             return false;
         }
-        if (!ReadExact(fileHandle_, &growBy, sizeof growBy)) {
+        if (!ReadInt32Le(fileHandle_, growBy)) {
             return false;
         }
         growBy_ = growBy;
-        if (!ReadExact(fileHandle_, &owns, sizeof owns)) {
-            return false;
-        }
-        ownsElements = owns != 0;
-        return true;
+        return ReadFlag(fileHandle_, ownsElements);
     }
 
     virtual bool StoreHeader() {
-        const std::int32_t capacity = capacity_;
-        const std::int32_t growBy = growBy_;
-        const std::uint8_t owns = ownsElements ? 1 : 0;
-        return WriteExact(fileHandle_, &capacity, sizeof capacity) &&
-               WriteExact(fileHandle_, &growBy, sizeof growBy) &&
-               WriteExact(fileHandle_, &owns, sizeof owns);
+        return WriteInt32Le(fileHandle_, capacity_) && WriteInt32Le(fileHandle_, growBy_) &&
+               WriteFlag(fileHandle_, ownsElements);
     }
 
     // Index of the slot holding this very pointer, or -1.
@@ -117,7 +108,7 @@ public:
             if (storage == nullptr) {
                 return false;
             }
-            std::copy_n(slots_, std::min(capacity, capacity_), storage);
+            std::copy_n(slots_, count_, storage);
         }
         delete[] slots_;
         slots_ = storage;

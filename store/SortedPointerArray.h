@@ -13,18 +13,10 @@ class CSortedPointerArray : public CPointerArray<T> {
     using Base = CPointerArray<T>;
 
 public:
-    bool LoadHeader() override {
-        std::uint8_t unique = 0;
-        if (!Base::LoadHeader() || !ReadExact(this->fileHandle_, &unique, sizeof unique)) {
-            return false;
-        }
-        this->unique = unique != 0;
-        return true;
-    }
+    bool LoadHeader() override { return Base::LoadHeader() && ReadFlag(this->fileHandle_, unique); }
 
     bool StoreHeader() override {
-        const std::uint8_t flag = unique ? 1 : 0;
-        return Base::StoreHeader() && WriteExact(this->fileHandle_, &flag, sizeof flag);
+        return Base::StoreHeader() && WriteFlag(this->fileHandle_, unique);
     }
 
     int Find(const T* element) const override {

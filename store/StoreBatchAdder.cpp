@@ -34,10 +34,16 @@ bool StoreBatchAdder::Add(SignatureRecord* record) {
     if (store_.GetGrowBy() <= 0 && total > static_cast<std::size_t>(store_.GetCapacity())) {
         return false;
     }
-    pending_.push_back(record);
+    // Room first, so that once the record is in the set nothing can fail
+    // before it is in the list too: on an allocation failure the caller still
+    // owns the record and nothing here points at it.
+    if (pending_.size() == pending_.capacity()) {
+        pending_.reserve(pending_.capacity() * 2 + 64);
+    }
     if (store_.unique) {
         pendingSignatures_.insert(record);
     }
+    pending_.push_back(record);
     return true;
 }
 

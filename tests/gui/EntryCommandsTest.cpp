@@ -122,13 +122,19 @@ TEST_F(EntryCommands, ViewWithoutSelectionSaysSo) {
 TEST_F(EntryCommands, ViewOpensTheFirstSelectedRecord) {
     Select({4, 2});
     std::string shownTitle;
-    QTimer::singleShot(0, [&] {
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            shownTitle = modal->findChild<QLineEdit*>("IDC_TITLE")->text().toStdString();
+            if (auto* title = modal->findChild<QLineEdit*>("IDC_TITLE")) {
+                shownTitle = title->text().toStdString();
+            }
             modal->close();
         }
     });
+    closer.start();
     dialog_.OnCommand(ID_ENTRY_VIEW);
+    closer.stop();
     EXPECT_EQ(shownTitle, "[Record 2]");
     EXPECT_EQ(dialog_.Store().GetCount(), 8);
 }

@@ -222,8 +222,88 @@ TEST_F(MainWindow, CellTextsAreCutToTheListBuffer) {
     dialog_.Store().Add(record);
     dialog_.RefreshList();
     EXPECT_EQ(Cell(0, 0), "123456");
-    EXPECT_EQ(Cell(0, 3).size(), 259u) << "259 characters and the NUL fill the 260 buffer";
-    EXPECT_EQ(Cell(0, 4), std::string(259, 'A'));
+    EXPECT_EQ(Cell(0, 3), "[" + std::string(259, 'T')) << "a whole title shows";
+    EXPECT_EQ(Cell(0, 4), std::string(260, 'A')) << "a signature shows its first 260 characters";
+}
+
+TEST_F(MainWindow, OpensAtItsTemplateSize) {
+    EXPECT_GE(dialog_.Window()->width(), 700);
+    EXPECT_GE(dialog_.Window()->height(), 500);
+    EXPECT_GE(List()->height(), 300);
+}
+
+TEST_F(MainWindow, ClosingAsksNothingAndFreesTheRecords) {
+    LoadPath(WriteDatabase("userdb.txt", 5));
+    dialog_.Window()->close();
+    EXPECT_TRUE(dialog_.IsEnded());
+    EXPECT_EQ(dialog_.Result(), IDCANCEL);
+    EXPECT_EQ(dialog_.Store().GetCount(), 0);
+    EXPECT_TRUE(platform_->messages.empty());
+    EXPECT_FALSE(dialog_.RecordList().HasHeaderImages()) << "no marker is made while closing";
+}
+
+TEST_F(MainWindow, AReadAfterAHeaderSortReturnsToSignatureOrder) {
+    LoadPath(WriteDatabase("userdb.txt", 6));
+    ClickHeader(3);
+    ASSERT_EQ(dialog_.RecordList().GetHeaderItemImage(3), 0);
+    LoadPath(WriteDatabase("more.txt", 8));
+    EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(4), 0);
+    EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(3), 1);
+    EXPECT_EQ(dialog_.Store().GetCount(), 8);
+    EXPECT_EQ(Cell(0, 4), "00 00");
+}
+
+TEST_F(MainWindow, ARecordlessReadDisablesTheSelectionControls) {
+    LoadPath(WriteDatabase("userdb.txt", 3));
+    Click(IDC_FIRST);
+    ASSERT_TRUE(Enabled(IDC_KILL));
+    LoadPath(dir_.File("missing.txt"));
+    for (int id : {IDC_RESET, IDC_RECORD_NUMBER, IDC_RECORD_SPIN, IDC_DIFF, IDC_KILL}) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+}
+
+TEST_F(MainWindow, AClickBesideTheRowsMarksNoRecord) {
+    LoadPath(WriteDatabase("userdb.txt", 2));
+    ClickRow(1);
+    ASSERT_EQ(dialog_.CurrentIndex(), 1);
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(10, List()->viewport()->height() - 5));
+    EXPECT_EQ(dialog_.CurrentIndex(), -1);
+    EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(MainWindow, PickingAFileMakesItsFolderCurrent) {
+    std::filesystem::create_directory(dir_.File("elsewhere"));
+    const std::string path = dir_.File("elsewhere/picked.txt");
+    WriteFile(path, "[Incomplete]\nsignature = 61\n");
+    platform_->fileAnswers.push_back(path);
+    Click(IDC_PICK_DATABASE);
+    EXPECT_TRUE(FileExists(dir_.File("elsewhere/reject.lst")));
+    EXPECT_FALSE(FileExists(dir_.File("reject.lst")));
+}
+
+TEST_F(MainWindow, SaveProposesUserdbAndAsksBeforeOverwriting) {
+    LoadPath(WriteDatabase("userdb.txt", 1));
+    Click(IDC_SAVE);
+    ASSERT_EQ(platform_->fileRequests.size(), 1u);
+    EXPECT_EQ(platform_->fileRequests[0].initialName, "userdb.txt");
+    EXPECT_TRUE(platform_->fileRequests[0].flags & OFN_OVERWRITEPROMPT);
+    EXPECT_FALSE(FileExists(dir_.File("userdb.BAK.txt")));
+}
+
+TEST_F(MainWindow, RecordNumberBoxTakesDigitsAndTheSpinStepsFromIt) {
+    LoadPath(WriteDatabase("userdb.txt", 9));
+    Click(IDC_FIRST);
+    auto* number = Control<QLineEdit>(IDC_RECORD_NUMBER);
+    number->clear();
+    QTest::keyClicks(number, "a4-b");
+    EXPECT_EQ(number->text().toStdString(), "4");
+    QTest::keyClick(number, Qt::Key_Up);
+    EXPECT_EQ(number->text().toStdString(), "5");
+    number->setText("9");
+    QTest::keyClick(number, Qt::Key_Up);
+    EXPECT_EQ(number->text().toStdString(), "9") << "the range ends at the record count";
 }
 
 }  // namespace

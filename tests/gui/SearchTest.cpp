@@ -83,6 +83,21 @@ TEST_F(Search, APasteThatMatchesNothingIsWornDown) {
     EXPECT_EQ(SelectedTitle(), "[Gamma_x]");
 }
 
+TEST_F(Search, AVeryLongPasteIsWornDownWithoutNesting) {
+    Paste(std::string(12000, 'q'));
+    EXPECT_EQ(FindText(), "");
+    EXPECT_EQ(platform_->beeps.size(), 12000u);
+    EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(Search, ChoosingAModeRunsNoSearch) {
+    Type("beta");
+    dialog_.ClearSelection();
+    Mode(IDC_CONTAIN_HEX);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_TRUE(platform_->beeps.empty());
+}
+
 TEST_F(Search, OnlyTheFirst260CharactersTakePart) {
     std::string tokens = "41";
     for (int i = 1; i < 1700; ++i) {

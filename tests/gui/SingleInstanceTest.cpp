@@ -2,7 +2,11 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/SingleInstanceLock.h"
@@ -11,24 +15,38 @@
 
 namespace {
 
-// Whether another process holds the organizer's lock (polled for a while).
-bool HeldElsewhere(bool expected) {
+// Whether the organizer's lock is held, read from the kernel's socket table
+// (without taking the lock, which would make a starting copy quit).
+bool LockHeld() {
+    std::ifstream table("/proc/net/unix");
+    const std::string name = "@Talvex-" + std::to_string(::getuid());
+    std::string line;
+    while (std::getline(table, line)) {
+        if (line.size() >= name.size() &&
+            line.compare(line.size() - name.size(), name.size(), name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Waits until the lock is (or is not) held; whether it got there.
+bool WaitForLock(bool held) {
     for (int attempt = 0; attempt < 500; ++attempt) {
-        const bool held = !SingleInstanceLock("Talvex").IsHeld();
-        if (held == expected) {
-            return held;
+        if (LockHeld() == held) {
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return !expected;
+    return false;
 }
 
 TEST(SingleInstance, ASecondCopyEndsAtOnceAndTheLockDiesWithTheFirst) {
     TempDir dir;
-    ASSERT_FALSE(HeldElsewhere(false)) << "no organizer may run while this test does";
+    ASSERT_TRUE(WaitForLock(false)) << "no organizer may run while this test does";
     const int first = StartProcess(RUVO_ORGANIZER_PATH, dir.Path());
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(HeldElsewhere(true)) << "the first copy takes the lock";
+    ASSERT_TRUE(WaitForLock(true)) << "the first copy takes the lock";
 
     const ProcessResult second = RunProcess(RUVO_ORGANIZER_PATH, {}, dir.Path(), 60);
     EXPECT_EQ(second.status, 0);
@@ -37,11 +55,11 @@ TEST(SingleInstance, ASecondCopyEndsAtOnceAndTheLockDiesWithTheFirst) {
     ::kill(first, SIGKILL);
     int status = 0;
     ::waitpid(first, &status, 0);
-    EXPECT_FALSE(HeldElsewhere(false)) << "the lock is gone with the killed process";
+    EXPECT_TRUE(WaitForLock(false)) << "the lock is gone with the killed process";
 
     const int third = StartProcess(RUVO_ORGANIZER_PATH, dir.Path());
     ASSERT_GT(third, 0);
-    EXPECT_TRUE(HeldElsewhere(true)) << "a new start works";
+    EXPECT_TRUE(WaitForLock(true)) << "a new start works";
     ::kill(third, SIGKILL);
     ::waitpid(third, &status, 0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interchange/ImportPage.h"
+#include "store/RecordComparators.h"
 #include "support/StoreFixture.h"
 
 namespace {
@@ -105,6 +106,18 @@ TEST_F(Import, SavedSiteReadsOnlyTheFilesOfTheFolder) {
     ASSERT_EQ(store_.GetCount(), 2);
     EXPECT_EQ(store_.GetAt(0)->Signature(), "0A");
     EXPECT_EQ(store_.GetAt(1)->Signature(), "0B");
+}
+
+TEST_F(Import, APageWithoutRecordsStillResortsBySignature) {
+    Add("[B]", "01");
+    Add("[A]", "02");
+    store_.SetCompare(CompareByTitle);
+    store_.Sort();
+    const ImportResult result = Page("<html>no records here</html>\n");
+    EXPECT_EQ(result.pages, 1);
+    EXPECT_EQ(result.added, 0);
+    EXPECT_EQ(store_.GetCompare(), &CompareBySignature);
+    EXPECT_EQ(store_.GetAt(0)->Title(), "[B]");
 }
 
 TEST_F(Import, PagesThatCannotBeReadChangeNothing) {

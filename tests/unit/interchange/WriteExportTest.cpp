@@ -49,6 +49,7 @@ TEST_F(Export, AllWildcardSignatureAndOrder) {
     EXPECT_EQ(
         Written(ExportFormat::Orvik),
         "# Orvik Signature db\r\n\r\n<<BEGIN>>\r\n[Wild=::::::]\r\n[Zed v2=E83F]\r\n<<END>>\r\n");
+    EXPECT_NE(Written(ExportFormat::Brisk).find("[2]\r\nPacker=Zed v2\r\n"), std::string::npos);
 }
 
 TEST_F(Export, LeavesTheStoreAsItWas) {
@@ -85,6 +86,8 @@ TEST_F(Export, FormatsWithoutWriterAndFailedWrites) {
     EXPECT_FALSE(WriteExport(ExportFormat::Kv, store_, dir_.File("missing-folder")));
     EXPECT_TRUE(WriteExport(ExportFormat::Kv, store_, dir_.Path()));
     EXPECT_EQ(ExportFileName(ExportFormat::Fenwick), "");
+    EXPECT_TRUE(WriteExport(ExportFormat::Dnl, store_, "")) << "an empty folder is the current one";
+    EXPECT_TRUE(FileExists("DNL.SIGZ"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "store/DatabaseBackup.h"
 #include "store/DatabaseWriter.h"
 #include "store/NormalizeLine.h"
+#include "store/RecordComparators.h"
 #include "support/StoreFixture.h"
 
 namespace {
@@ -177,6 +178,32 @@ TEST_F(DatabaseReader, RejectListHoldsRecordsWithoutEpOnlyLine) {
     result = Load("[Fine]\nsignature = 62\nep_only = false\n");
     EXPECT_FALSE(result.anyRejected);
     EXPECT_FALSE(FileExists("reject.lst")) << "removed when nothing was rejected";
+}
+
+TEST_F(DatabaseReader, ReadingTheRejectListItselfKeepsIt) {
+    const std::string content = "[Fixed]\nsignature = 60\nep_only = true\n";
+    WriteFile("reject.lst", content);
+    const DatabaseReadResult result = ReadPath("reject.lst");
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(ReadFile("reject.lst"), content);
+}
+
+TEST_F(DatabaseReader, AStoreSortedByAnotherColumnIsResortedBeforeAdding) {
+    for (int i = 0; i < 40; ++i) {
+        Add("[" + std::string(1, static_cast<char>('z' - i % 26)) + std::to_string(i) + "]",
+            std::to_string(10 + i));
+    }
+    store_.SetCompare(CompareByTitle);
+    store_.Sort();
+    const DatabaseReadResult result =
+        Load("[Twin]\nsignature = 12\nep_only = true\n[New]\nsignature = 05\nep_only = true\n");
+    EXPECT_EQ(result.duplicates, 1) << "the twin of a stored signature is found";
+    EXPECT_EQ(store_.GetCompare(), &CompareBySignature);
+    for (int i = 1; i < store_.GetCount(); ++i) {
+        const SignatureRecord* previous = store_.GetAt(i - 1);
+        const SignatureRecord* next = store_.GetAt(i);
+        EXPECT_LT(CompareBySignature(&previous, &next), 0);
+    }
 }
 
 TEST_F(DatabaseReader, RejectsAreCountedWhenTheListCannotBeCreated) {

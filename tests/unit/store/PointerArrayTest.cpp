@@ -341,4 +341,19 @@ TEST_F(HeaderFile, ShortHeaderFails) {
     EXPECT_EQ(array.GetCapacity(), 5) << "the capacity is applied before reading on";
 }
 
+TEST_F(HeaderFile, ACapacityBelowTheCountIsRefused) {
+    Items items;
+    CPointerArray<Item> array;
+    array.Add(items.Make(1));
+    array.Add(items.Make(2));
+    for (const char* header : {"\x01\0\0\0\x04\0\0\0\0", "\xfb\xff\xff\xff\x04\0\0\0\0"}) {
+        WriteFile(dir_.File("header"), std::string(header, 9));
+        const int in = Open(O_RDONLY);
+        array.SetFileHandle(in);
+        EXPECT_FALSE(array.LoadHeader());
+        ::close(in);
+        EXPECT_EQ(Keys(array), (std::vector<int>{1, 2}));
+    }
+}
+
 }  // namespace

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "store/TextLineReader.h"
+#include "store/UniqueFd.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::vector<std::string> Pieces(const std::string& content) {
+    TempDir dir;
+    WriteFile(dir.File("text"), content);
+    const UniqueFd fd = OpenRegularFileForReading(dir.File("text").c_str());
+    TextLineReader reader(fd.Get());
+    std::vector<std::string> pieces;
+    std::string piece;
+    while (reader.Next(piece)) {
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+TEST(TextLineReader, CrLfBecomesLfAcrossTheReadBuffer) {
+    const std::string first(65535, 'a');  // the CR is the last byte of the first read
+    const auto pieces = Pieces(first + "\r\nb\rc\r\n");
+    ASSERT_GE(pieces.size(), 3u);
+    EXPECT_EQ(pieces[pieces.size() - 2].back(), '\n');
+    EXPECT_EQ(pieces[pieces.size() - 2].find('\r'), std::string::npos);
+    EXPECT_EQ(pieces.back(), "b\rc\n") << "a lone CR stays";
+}
+
+TEST(TextLineReader, PiecesOf8191Characters) {
+    EXPECT_EQ(Pieces(std::string(8190, 'x') + "\r\n"),
+              (std::vector<std::string>{std::string(8190, 'x') + "\n"}));
+    EXPECT_EQ(Pieces(std::string(8191, 'x') + "\r\ny"),
+              (std::vector<std::string>{std::string(8191, 'x'), "\n", "y"}));
+    EXPECT_TRUE(Pieces("").empty());
+}
+
+}  // namespace
