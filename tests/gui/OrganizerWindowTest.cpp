@@ -150,7 +150,16 @@ TEST_F(MainWindow, HeaderClicksSortTheStoreAndMoveTheMarker) {
 
 TEST_F(MainWindow, EmptyStoreIgnoresHeaderNavigationAndClicks) {
     ClickHeader(2);
-    Click(IDC_FIRST);
+    // The buttons are disabled; their handlers must still do nothing if reached.
+    for (int id : {IDC_FIRST, IDC_LAST, IDC_PREVIOUS, IDC_NEXT, IDC_KILL, IDC_RESET}) {
+        NotifyInfo info;
+        dialog_.Dispatch(Notification::ButtonClicked, id, info);
+    }
+    NotifyInfo click;
+    click.item = 0;
+    dialog_.Dispatch(Notification::ListClick, IDC_RECORD_LIST, click);
+    EXPECT_EQ(dialog_.CurrentIndex(), 0);
+    EXPECT_TRUE(platform_->messages.empty());
     EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(4), 0);
     EXPECT_TRUE(platform_->beeps.empty());
     EXPECT_EQ(Text(IDC_COUNTER), "[   0 /   0 ]");
