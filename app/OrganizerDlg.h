@@ -36,10 +36,8 @@ public:
 
     SignatureStore& Store() { return store_; }
     CListCtrl& RecordList() { return recordList_; }
-    std::int32_t& RecordCounter() { return recordCounter_; }
     int& CurrentIndex() { return currentIndex_; }
     const std::string& DatabasePath() const { return databasePath_; }
-    bool AnyRejected() const { return anyRejected_; }
 
 protected:
     void SetupTemplate(QDialog& window) override;

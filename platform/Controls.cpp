@@ -39,12 +39,6 @@ std::string CWnd::GetWindowText() const {
     return owner_ != nullptr ? owner_->GetDlgItemText(id_) : std::string();
 }
 
-void CWnd::SetFocus() {
-    if (QWidget* widget = GetWidget()) {
-        widget->setFocus();
-    }
-}
-
 void CEdit::SetSel(int start, int end) {
     if (auto* edit = qobject_cast<QLineEdit*>(GetWidget())) {
         const int length = static_cast<int>(edit->text().size());
@@ -81,23 +75,10 @@ void CSpinButtonCtrl::SetRange32(int lower, int upper) {
     }
 }
 
-void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
-    lower = upper = 0;
-    if (auto* spin = qobject_cast<SpinButton*>(GetWidget())) {
-        lower = spin->Lower();
-        upper = spin->Upper();
-    }
-}
-
 void CSpinButtonCtrl::SetPos(int position) {
     if (auto* spin = qobject_cast<SpinButton*>(GetWidget())) {
         spin->SetPosition(position);
     }
-}
-
-int CSpinButtonCtrl::GetPos() const {
-    auto* spin = qobject_cast<SpinButton*>(GetWidget());
-    return spin != nullptr ? spin->Position() : 0;
 }
 
 int CComboBoxEx::GetCount() const {
@@ -114,11 +95,6 @@ void CComboBoxEx::SetCurSel(int index) {
     if (auto* combo = qobject_cast<QComboBox*>(GetWidget())) {
         combo->setCurrentIndex(index);
     }
-}
-
-std::string CComboBoxEx::GetItemText(int index) const {
-    auto* combo = qobject_cast<QComboBox*>(GetWidget());
-    return combo != nullptr ? ToAnsi(combo->itemText(index)) : std::string();
 }
 
 void CRichEditCtrl::SetDefaultCharFormat(const char* face, int points, bool bold) {

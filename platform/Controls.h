@@ -13,13 +13,11 @@ public:
 
     void Attach(CDialog& owner, int id);
     QWidget* GetWidget() const;
-    int GetDlgCtrlID() const { return id_; }
 
     void EnableWindow(bool enable);
     bool IsWindowEnabled() const;
     void SetWindowText(std::string_view text);
     std::string GetWindowText() const;
-    void SetFocus();
 
 protected:
     CDialog* owner_ = nullptr;
@@ -47,9 +45,7 @@ class CSpinButtonCtrl : public CWnd {
 public:
     void SetBase(int base);
     void SetRange32(int lower, int upper);
-    void GetRange32(int& lower, int& upper) const;
     void SetPos(int position);
-    int GetPos() const;
 };
 
 // An extended combo box (drop-down list, or with an editable field).
@@ -58,7 +54,6 @@ public:
     int GetCount() const;
     int GetCurSel() const;  // -1 when nothing is selected
     void SetCurSel(int index);
-    std::string GetItemText(int index) const;
 };
 
 // A multi-line text box in a fixed-pitch font.

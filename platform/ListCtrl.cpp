@@ -37,11 +37,6 @@ void CListCtrl::SetItemCountEx(int count) {
     }
 }
 
-int CListCtrl::GetItemCount() const {
-    ReportListView* view = View();
-    return view != nullptr ? view->Model().rowCount() : 0;
-}
-
 void CListCtrl::RedrawWindow() {
     if (ReportListView* view = View()) {
         view->viewport()->update();
@@ -79,11 +74,6 @@ void CListCtrl::SetItemSelected(int item, bool selected) {
         view->Model().index(item, 0),
         (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
             QItemSelectionModel::Rows);
-}
-
-bool CListCtrl::IsItemSelected(int item) const {
-    ReportListView* view = View();
-    return view != nullptr && view->selectionModel()->isRowSelected(item, QModelIndex());
 }
 
 int CListCtrl::GetSelectedCount() const {

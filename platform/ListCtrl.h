@@ -18,7 +18,6 @@ public:
     void SetFont(const char* face, int cellHeight);
     // Sets the row count; rows that stay keep their selection.
     void SetItemCountEx(int count);
-    int GetItemCount() const;
     void DeleteAllItems() { SetItemCountEx(0); }
     // Repaints now (the texts are asked for again).
     void RedrawWindow();
@@ -27,7 +26,6 @@ public:
     int GetSelectionMark() const;
     void SetSelectionMark(int item);
     void SetItemSelected(int item, bool selected);
-    bool IsItemSelected(int item) const;
     int GetSelectedCount() const;
     // The first selected item after `start` (-1: from the top), or -1.
     int GetNextSelectedItem(int start) const;

@@ -18,9 +18,6 @@ public:
     void SetBase(int base) { base_ = base; }
     void SetRange(int lower, int upper);
     void SetPosition(int position);
-    int Position() const { return position_; }
-    int Lower() const { return lower_; }
-    int Upper() const { return upper_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -91,7 +91,6 @@ public:
     void SetCompare(PointerCompareFn compare) { compare_ = compare; }
     PointerCompareFn GetCompare() const { return compare_; }
     void SetFileHandle(int fd) { fileHandle_ = fd; }
-    int GetFileHandle() const { return fileHandle_; }
 
     // Refuses a capacity below the count, which would cut off held elements.
     bool SetCapacity(int capacity) {

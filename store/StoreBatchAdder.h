@@ -27,8 +27,6 @@ public:
     // be freed instead because the store could not grow (0 normally).
     int Commit();
 
-    int Pending() const { return static_cast<int>(pending_.size()); }
-
 private:
     struct FoldedHash {
         std::size_t operator()(const SignatureRecord* record) const;
