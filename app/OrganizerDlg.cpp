@@ -16,8 +16,6 @@
 namespace {
 
 constexpr char kRejectList[] = "reject.lst";
-constexpr int kStoreCapacity = 1024;
-constexpr int kStoreGrowBy = 128;
 
 }  // namespace
 
@@ -80,12 +78,9 @@ bool COrganizerDlg::OnInitDialog() {
         systemMenu->AppendMenu(MF_STRING, IDM_SIGNATURE_CONVERTER, "Signature convertor");
     }
     byName_.SetCheck(1);
-    searchMode_ = 1;
+    searchMode_ = SearchMode::ByName;
 
-    for (int column = 0; column < kRecordColumnCount; ++column) {
-        const RecordColumn& spec = RecordColumns()[column];
-        recordList_.InsertColumn(column, spec.header, spec.format, spec.width);
-    }
+    recordList_.InsertColumns(kRecordColumns);
     recordList_.SetFont("Courier New", 16);
 
     ShowCounter("[ %3d / %3d ]", currentIndex_, recordCounter_);
@@ -97,11 +92,8 @@ bool COrganizerDlg::OnInitDialog() {
 
     closing_ = false;
     anyRejected_ = false;
-    store_.SetCapacity(kStoreCapacity);
-    store_.SetGrowBy(kStoreGrowBy);
-    store_.SetCompare(CompareBySignature);
-    store_.Sort();
-    SetSortColumn(kSignatureColumn);
+    ResetStore(store_);
+    SetSortColumn(RecordColumn::Signature);
     return true;
 }
 
@@ -110,7 +102,7 @@ void COrganizerDlg::OnChangeDatabasePath() {
         suppressPathChange_ = false;
         return;
     }
-    databasePath_ = GetDlgItemPath(IDC_DATABASE_PATH, kMaxPath);
+    databasePath_ = GetDlgItemPath(IDC_DATABASE_PATH, kMaxPathLength);
     if (!databasePath_.empty() && databasePath_.front() == '"') {
         std::erase(databasePath_, '"');
     }
@@ -126,7 +118,7 @@ void COrganizerDlg::OnPickDatabase() {
         return;
     }
     suppressPathChange_ = true;
-    databasePath_ = dialog.GetPathName().substr(0, kMaxPath);
+    databasePath_ = dialog.GetPathName().substr(0, kMaxPathLength);
     SetDlgItemPath(IDC_DATABASE_PATH, databasePath_);
     LoadDatabase();
 }
@@ -162,7 +154,7 @@ void COrganizerDlg::LoadDatabase() {
         return;
     }
     anyRejected_ = result.anyRejected;
-    SetSortColumn(kSignatureColumn);
+    SetSortColumn(RecordColumn::Signature);
     RestoreWaitCursor();
     RefreshList();
     if (anyRejected_) {
@@ -181,16 +173,23 @@ bool COrganizerDlg::SaveDatabase(const std::string& path) {
 void COrganizerDlg::ClearStore() {
     recordList_.DestroyHeaderImages();
     for (int i = store_.GetCount() - 1; i >= 0; --i) {
-        if (SignatureRecord* record = store_.GetAt(i)) {
-            store_.RemoveAt(i);
-            delete record;
-        }
+        store_.TakeAt(i);
     }
-    store_.SetCapacity(kStoreCapacity);
-    store_.SetGrowBy(kStoreGrowBy);
+    ResetStore(store_);
+    SetSortColumn(RecordColumn::Signature);
+}
+
+bool COrganizerDlg::AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner) {
     store_.SetCompare(CompareBySignature);
     store_.Sort();
-    SetSortColumn(kSignatureColumn);
+    SetSortColumn(RecordColumn::Signature);
+    if (store_.Add(record.get()) < 0) {
+        MessageBox(boxOwner.Window(), "Signature already recorded ...", "Duplicate entry !",
+                   MB_ICONERROR | MB_OK);
+        return false;
+    }
+    record.release();
+    return true;
 }
 
 void COrganizerDlg::OnClose() {

@@ -2,19 +2,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "app/RecordColumns.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/ListCtrl.h"
 #include "store/SignatureStore.h"
+#include "text/Limits.h"
 
 // The main window: owns the record store, the database path, the virtual
 // record list, search and the buttons that open the other dialogs.
 class COrganizerDlg : public CDialog {
 public:
-    static constexpr int kSignatureColumn = 4;
-    static constexpr std::size_t kMaxPath = 259;
+    // How the Find box searches: in titles, at the start of signatures, anywhere in them.
+    enum class SearchMode { ByName = 1, StartHex = 2, ContainHex = 3 };
 
     explicit COrganizerDlg(QWidget* parent = nullptr);
     ~COrganizerDlg() override;
@@ -23,8 +26,12 @@ public:
     void LoadDatabase();
     bool SaveDatabase(const std::string& path);
     void ClearStore();
+    // Adds a record a dialog made: the store re-sorted by signature with the
+    // marker on that column, then Add. A duplicate is refused with a box
+    // owned by `boxOwner` and freed. True when the store took the record.
+    bool AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner);
     void RefreshList();
-    void SetSortColumn(int column);
+    void SetSortColumn(RecordColumn column);
     void SelectCurrent();
     void ClearSelection();
     void UpdateSelectionStatus();
@@ -75,7 +82,7 @@ private:
     bool FindByName();
     bool FindStartHex();
     bool FindContainHex();
-    void UseOrder(PointerCompareFn compare, int column);
+    void UseOrder(PointerCompareFn compare, RecordColumn column);
     void OnGo();
     void OnReset();
 
@@ -90,7 +97,7 @@ private:
     void EnableStoreControls(bool enable);
 
     std::string findText_;
-    int searchMode_ = 0;
+    SearchMode searchMode_ = SearchMode::ByName;
     int currentIndex_ = 0;
     std::string databasePath_;
     bool suppressPathChange_ = false;

@@ -32,10 +32,7 @@ void COrganizerDlg::OnKill() {
         return;
     }
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        if (SignatureRecord* record = store_.GetAt(*row)) {
-            store_.RemoveAt(*row);
-            delete record;
-        }
+        store_.TakeAt(*row);
     }
     RefreshList();
 }

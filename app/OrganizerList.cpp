@@ -69,7 +69,7 @@ void COrganizerDlg::ClearSelection() {
     UpdateSelectionStatus();
 }
 
-void COrganizerDlg::SetSortColumn(int column) {
+void COrganizerDlg::SetSortColumn(RecordColumn column) {
     if (closing_) {
         return;
     }
@@ -78,17 +78,15 @@ void COrganizerDlg::SetSortColumn(int column) {
             {LoadIconResource(IDI_SORT_MARKER), LoadIconResource(IDI_NO_SORT_MARKER)});
     }
     for (int i = 0; i < recordList_.GetHeaderItemCount(); ++i) {
-        recordList_.SetHeaderItemImage(i, i == column ? 0 : 1);
+        recordList_.SetHeaderItemImage(i, i == static_cast<int>(column) ? 0 : 1);
     }
 }
 
 void COrganizerDlg::OnGetDispInfo(NotifyInfo& info) {
     DispInfo& request = *info.dispInfo;
-    if (!request.wantsText) {
-        return;
-    }
-    if (const SignatureRecord* record = store_.GetAt(request.item)) {
-        request.text = RecordCellText(*record, request.subItem);
+    const SignatureRecord* record = store_.GetAt(request.item);
+    if (record != nullptr && request.subItem >= 0 && request.subItem < kRecordColumnCount) {
+        request.text = RecordCellText(*record, static_cast<RecordColumn>(request.subItem));
     }
 }
 
@@ -106,9 +104,10 @@ void COrganizerDlg::OnHeaderItemClick(NotifyInfo& info) {
         return;
     }
     if (info.item >= 0 && info.item < kRecordColumnCount) {
-        store_.SetCompare(RecordColumns()[info.item].compare);
+        const auto column = static_cast<RecordColumn>(info.item);
+        store_.SetCompare(RecordColumnCompare(column));
         store_.Sort();
-        SetSortColumn(info.item);
+        SetSortColumn(column);
     }
     recordList_.RedrawItems(0, count);
     UpdateSelectionStatus();

@@ -6,13 +6,12 @@
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "res/resource.h"
-#include "store/AnsiText.h"
-#include "store/NumberText.h"
 #include "store/RecordComparators.h"
+#include "text/AnsiText.h"
+#include "text/Limits.h"
+#include "text/NumberText.h"
 
 namespace {
-
-constexpr std::size_t kPatternLength = 260;
 
 // Whether `pattern` (already upper case) occurs in `text` upper-cased.
 bool ContainsUpperCased(std::string_view text, std::string_view pattern) {
@@ -34,13 +33,13 @@ bool ContainsUpperCased(std::string_view text, std::string_view pattern) {
 }  // namespace
 
 void COrganizerDlg::OnModeByName() {
-    searchMode_ = 1;
+    searchMode_ = SearchMode::ByName;
 }
 void COrganizerDlg::OnModeStartHex() {
-    searchMode_ = 2;
+    searchMode_ = SearchMode::StartHex;
 }
 void COrganizerDlg::OnModeContainHex() {
-    searchMode_ = 3;
+    searchMode_ = SearchMode::ContainHex;
 }
 
 void COrganizerDlg::OnFindChange() {
@@ -66,20 +65,18 @@ void COrganizerDlg::SearchOnce() {
     }
     bool found = false;
     switch (searchMode_) {
-        case 1:
-            UseOrder(CompareByTitle, 3);
+        case SearchMode::ByName:
+            UseOrder(CompareByTitle, RecordColumn::Title);
             found = FindByName();
             break;
-        case 2:
-            UseOrder(CompareBySignature, kSignatureColumn);
+        case SearchMode::StartHex:
+            UseOrder(CompareBySignature, RecordColumn::Signature);
             found = FindStartHex();
             break;
-        case 3:
-            UseOrder(CompareBySignature, kSignatureColumn);
+        case SearchMode::ContainHex:
+            UseOrder(CompareBySignature, RecordColumn::Signature);
             found = FindContainHex();
             break;
-        default:
-            return;
     }
     if (found) {
         return;
@@ -90,7 +87,7 @@ void COrganizerDlg::SearchOnce() {
     findEdit_.ReplaceSel(findText_);
 }
 
-void COrganizerDlg::UseOrder(PointerCompareFn compare, int column) {
+void COrganizerDlg::UseOrder(PointerCompareFn compare, RecordColumn column) {
     if (store_.GetCompare() == compare) {
         return;
     }
@@ -102,7 +99,7 @@ void COrganizerDlg::UseOrder(PointerCompareFn compare, int column) {
 }
 
 std::string COrganizerDlg::SearchPattern() const {
-    std::string pattern = findText_.substr(0, kPatternLength);
+    std::string pattern = findText_.substr(0, kMaxShownText);
     AnsiMakeUpper(pattern);
     return pattern;
 }
@@ -122,7 +119,7 @@ bool COrganizerDlg::SelectFirstMatch(const std::function<bool(const SignatureRec
 bool COrganizerDlg::FindByName() {
     const std::string pattern = SearchPattern();
     return SelectFirstMatch([&pattern](const SignatureRecord& record) {
-        return ContainsUpperCased(std::string_view(record.Title()).substr(0, kPatternLength),
+        return ContainsUpperCased(std::string_view(record.Title()).substr(0, kMaxShownText),
                                   pattern);
     });
 }
@@ -144,10 +141,10 @@ bool COrganizerDlg::FindContainHex() {
 void COrganizerDlg::OnGo() {
     store_.SetCompare(CompareByNumber);
     store_.Sort();
-    SetSortColumn(0);
+    SetSortColumn(RecordColumn::Number);
     recordList_.RedrawItems(0, store_.GetCount());
     const std::int32_t wanted =
-        std::max<std::int32_t>(ParseLong(GetDlgItemText(IDC_RECORD_NUMBER, kMaxPath), 10), 1);
+        std::max<std::int32_t>(ParseLong(GetDlgItemText(IDC_RECORD_NUMBER, kMaxPathLength), 10), 1);
     ClearSelection();
     for (int i = 0; i < store_.GetCount(); ++i) {
         const SignatureRecord* record = store_.GetAt(i);

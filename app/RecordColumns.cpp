@@ -2,41 +2,48 @@
 
 #include <cstdio>
 
-#include "platform/Win32Constants.h"
+#include "store/RecordComparators.h"
+#include "text/Limits.h"
 
-namespace {
+const std::array<ReportColumn, kRecordColumnCount> kRecordColumns = {{
+    {"##", ColumnAlignment::Left, 50},
+    {"EP", ColumnAlignment::Center, 50},
+    {"Size", ColumnAlignment::Right, 70},
+    {"Title", ColumnAlignment::Left, 300},
+    {"Signature (Limited to 512 chrs due M$ Fuck)", ColumnAlignment::Left, 2100},
+}};
 
-constexpr std::size_t kShownText = 260;
-
-}  // namespace
-
-const RecordColumn* RecordColumns() {
-    static const RecordColumn columns[kRecordColumnCount] = {
-        {"##", LVCFMT_LEFT, 50, CompareByNumber},
-        {"EP", LVCFMT_CENTER, 50, CompareByEpOnly},
-        {"Size", LVCFMT_RIGHT, 70, CompareBySize},
-        {"Title", LVCFMT_LEFT, 300, CompareByTitle},
-        {"Signature (Limited to 512 chrs due M$ Fuck)", LVCFMT_LEFT, 2100, CompareBySignature},
-    };
-    return columns;
+PointerCompareFn RecordColumnCompare(RecordColumn column) {
+    switch (column) {
+        case RecordColumn::Number:
+            return CompareByNumber;
+        case RecordColumn::EpOnly:
+            return CompareByEpOnly;
+        case RecordColumn::Size:
+            return CompareBySize;
+        case RecordColumn::Title:
+            return CompareByTitle;
+        case RecordColumn::Signature:
+            break;
+    }
+    return CompareBySignature;
 }
 
-std::string RecordCellText(const SignatureRecord& record, int column) {
+std::string RecordCellText(const SignatureRecord& record, RecordColumn column) {
     char text[32];
     switch (column) {
-        case 0:
+        case RecordColumn::Number:
             std::snprintf(text, sizeof text, "%5ld", static_cast<long>(record.number));
             return text;
-        case 1:
+        case RecordColumn::EpOnly:
             return record.epOnly == 1 ? "X" : " ";
-        case 2:
+        case RecordColumn::Size:
             std::snprintf(text, sizeof text, "%d", int{record.byteCount});
             return text;
-        case 3:
-            return record.Title().substr(0, kShownText);
-        case 4:
-            return record.Signature().substr(0, kShownText);
-        default:
-            return {};
+        case RecordColumn::Title:
+            return record.Title().substr(0, kMaxShownText);
+        case RecordColumn::Signature:
+            break;
     }
+    return record.Signature().substr(0, kMaxShownText);
 }

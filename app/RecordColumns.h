@@ -1,21 +1,20 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "store/PointerArray.h"
-#include "store/RecordComparators.h"
 #include "store/SignatureRecord.h"
-
-struct RecordColumn {
-    const char* header;
-    int format;  // LVCFMT_*
-    int width;
-    PointerCompareFn compare;
-};
+#include "text/ReportColumn.h"
 
 // The five columns of the record list, in order.
-const RecordColumn* RecordColumns();
+enum class RecordColumn { Number, EpOnly, Size, Title, Signature };
 inline constexpr int kRecordColumnCount = 5;
 
-// The text of a record's cell in a column; empty for any other column.
-std::string RecordCellText(const SignatureRecord& record, int column);
+extern const std::array<ReportColumn, kRecordColumnCount> kRecordColumns;
+
+// The order a click on the column's header sorts the store in.
+PointerCompareFn RecordColumnCompare(RecordColumn column);
+
+// The text of a record's cell in a column.
+std::string RecordCellText(const SignatureRecord& record, RecordColumn column);

@@ -1,8 +1,8 @@
 #include "authoring/Hint.h"
 
-#include "store/AnsiText.h"
-#include "store/NumberText.h"
 #include "store/SignatureRecord.h"
+#include "text/AnsiText.h"
+#include "text/NumberText.h"
 
 void AppendHint(std::string& titleLine, std::string_view anchor, std::string_view shift) {
     if (anchor.empty() && shift.empty()) {

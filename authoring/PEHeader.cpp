@@ -1,5 +1,7 @@
 #include "authoring/PEHeader.h"
 
+#include "files/LittleEndian.h"
+
 namespace {
 
 constexpr std::size_t kDosHeaderSize = 64;
@@ -7,15 +9,6 @@ constexpr std::uint32_t kLfanewAt = 0x3C;
 constexpr std::uint64_t kNtHeadersSize = 0xF8;
 constexpr std::uint64_t kSectionHeaderSize = 40;
 constexpr std::uint32_t kPeSignature = 0x00004550;
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
-std::uint16_t Le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
 
 }  // namespace
 
@@ -26,11 +19,12 @@ bool CPEHeader::Attach(const std::uint8_t* image, std::size_t size) {
     image_ = image;
     size_ = size;
     valid_ = false;
-    if (size < kDosHeaderSize || Le16(image) != 0x5A4D) {
+    if (size < kDosHeaderSize || LoadLittleEndian<2>(image) != 0x5A4D) {
         return false;
     }
-    ntOffset_ = Le32(image + kLfanewAt);
-    if (ntOffset_ + kNtHeadersSize > size || Le32(image + ntOffset_) != kPeSignature) {
+    ntOffset_ = LoadLittleEndian<4>(image + kLfanewAt);
+    if (ntOffset_ + kNtHeadersSize > size ||
+        LoadLittleEndian<4>(image + ntOffset_) != kPeSignature) {
         return false;
     }
     valid_ = true;
@@ -38,13 +32,13 @@ bool CPEHeader::Attach(const std::uint8_t* image, std::size_t size) {
 }
 
 std::uint16_t CPEHeader::NumberOfSections() const {
-    return Le16(image_ + ntOffset_ + 6);
+    return LoadLittleEndian<2>(image_ + ntOffset_ + 6);
 }
 std::uint32_t CPEHeader::AddressOfEntryPoint() const {
-    return Le32(image_ + ntOffset_ + 0x28);
+    return LoadLittleEndian<4>(image_ + ntOffset_ + 0x28);
 }
 std::uint32_t CPEHeader::ImageBase() const {
-    return Le32(image_ + ntOffset_ + 0x34);
+    return LoadLittleEndian<4>(image_ + ntOffset_ + 0x34);
 }
 
 std::uint16_t CPEHeader::GetLastSectionIndex() const {
@@ -60,7 +54,8 @@ std::optional<PESection> CPEHeader::GetSection(std::uint16_t index) const {
         return std::nullopt;
     }
     const std::uint8_t* header = image_ + at;
-    return PESection{Le32(header + 8), Le32(header + 0x0C), Le32(header + 0x14)};
+    return PESection{LoadLittleEndian<4>(header + 8), LoadLittleEndian<4>(header + 0x0C),
+                     LoadLittleEndian<4>(header + 0x14)};
 }
 
 std::optional<PESection> CPEHeader::FindSection(std::uint32_t address, std::uint16_t& index) const {

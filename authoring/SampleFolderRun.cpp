@@ -1,6 +1,6 @@
 #include "authoring/SampleFolderRun.h"
 
-#include "authoring/DirectoryWalker.h"
+#include "files/DirectoryWalker.h"
 
 SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunRequest& request,
                                 const SampleFileObserver& observer) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "authoring/MappedFile.h"
 #include "authoring/PEHeader.h"
+#include "files/MappedFile.h"
 
 void SignatureSampler::Begin(std::int32_t startOffset, std::int32_t length) {
     startOffset_ = startOffset;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include "text/Limits.h"
 
 enum class SampleMode { EntryPoint, Va, Offset };
 
@@ -13,7 +14,7 @@ enum class SampleOutcome { Sampled, Skipped, NotPe };
 // every file, a nibble on which two samples disagree becoming "?".
 class SignatureSampler {
 public:
-    static constexpr int kMaxCells = 8191;
+    static constexpr int kMaxCells = kMaxSampleCells;
     static constexpr int kAutoLength = 256;
 
     // Starts a run. A length beyond the cells is cut to kMaxCells.

@@ -39,9 +39,7 @@ int Fail(int status, const std::string& sentence) {
 std::unique_ptr<SignatureStore> NewStore() {
     auto store = std::make_unique<SignatureStore>();
     store->ownsElements = true;
-    store->SetCapacity(1024);
-    store->SetGrowBy(128);
-    store->SetCompare(CompareBySignature);
+    ResetStore(*store);
     return store;
 }
 

@@ -1,6 +1,6 @@
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
-#include "dialogs/ConvertCompactSignature.h"
+#include "interchange/ConvertCompactSignature.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "authoring/SignatureDump.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "text/SignatureDump.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "store/DatabaseFormat.h"
-#include "store/NumberText.h"
+#include "text/NumberText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
-#include "store/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <cstdio>
 
-#include "authoring/MappedFile.h"
 #include "authoring/PEHeader.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
-#include "store/NumberText.h"
+#include "files/MappedFile.h"
+#include "text/NumberText.h"
 
 namespace {
 

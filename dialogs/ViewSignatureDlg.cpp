@@ -1,8 +1,8 @@
 #include "dialogs/ViewSignatureDlg.h"
 
 #include "authoring/Hint.h"
-#include "authoring/SignatureDump.h"
 #include "res/resource.h"
+#include "text/SignatureDump.h"
 #include "ui_ViewSignatureDialog.h"
 
 const std::vector<MessageMapEntry<CViewSignatureDlg>>& CViewSignatureDlg::MessageMap() {

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "authoring/SignatureDump.h"
+#include "text/SignatureDump.h"
 
 namespace {
-
-// Rows that fit a signature text: 2731 pairs take 8192 characters.
-constexpr int kMaxMergeRows = (SignatureRecord::kMaxSignature + 1) / 3;
 
 char CharAt(const std::string& text, std::size_t position) {
     return position < text.size() ? text[position] : '\0';
@@ -43,7 +40,7 @@ void SignatureDiff::Recalc() {
     merge_ = SignatureRecord();
     merge_.epOnly = (first_.epOnly == 1 || second_.epOnly == 1) ? 1 : 0;
     rows_ = std::max(first_.byteCount, second_.byteCount);
-    const int mergeRows = std::min<int>(rows_, kMaxMergeRows);
+    const int mergeRows = std::min<int>(rows_, kMaxSignatureBytes);
     mergeText_.assign(mergeRows > 0 ? static_cast<std::size_t>(mergeRows) * 3 - 1 : 0, ' ');
     const std::string& a = first_.Signature();
     const std::string& b = second_.Signature();

@@ -6,26 +6,19 @@
 #include <vector>
 
 #include "store/SignatureRecord.h"
-
-enum class ColumnAlignment { Left, Center, Right };
-
-struct DiffColumn {
-    const char* header;
-    int width;  // pixels
-    ColumnAlignment alignment;
-};
+#include "text/ReportColumn.h"
 
 // The nine columns of the diff table, in order.
-inline constexpr std::array<DiffColumn, 9> kDiffColumns = {{
-    {"Dec", 50, ColumnAlignment::Left},
-    {"Hex", 50, ColumnAlignment::Center},
-    {"First", 70, ColumnAlignment::Center},
-    {"Second", 70, ColumnAlignment::Center},
-    {"*", 30, ColumnAlignment::Center},
-    {"ASCII 1", 70, ColumnAlignment::Center},
-    {"ASCII 2", 70, ColumnAlignment::Center},
-    {"Merge", 70, ColumnAlignment::Center},
-    {"ASCII 3", 70, ColumnAlignment::Center},
+inline constexpr std::array<ReportColumn, 9> kDiffColumns = {{
+    {"Dec", ColumnAlignment::Left, 50},
+    {"Hex", ColumnAlignment::Center, 50},
+    {"First", ColumnAlignment::Center, 70},
+    {"Second", ColumnAlignment::Center, 70},
+    {"*", ColumnAlignment::Center, 30},
+    {"ASCII 1", ColumnAlignment::Center, 70},
+    {"ASCII 2", ColumnAlignment::Center, 70},
+    {"Merge", ColumnAlignment::Center, 70},
+    {"ASCII 3", ColumnAlignment::Center, 70},
 }};
 
 // Two records compared byte position by byte position, and their merge. The

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "authoring/SignatureDump.h"
+#include "text/SignatureDump.h"
 
 namespace {
 

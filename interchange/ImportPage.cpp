@@ -3,24 +3,18 @@
 #include <memory>
 #include <new>
 
-#include "authoring/DirectoryWalker.h"
-#include "store/AnsiText.h"
+#include "files/DirectoryWalker.h"
+#include "files/TextLineReader.h"
+#include "files/UniqueFd.h"
 #include "store/NormalizeLine.h"
-#include "store/TextLineReader.h"
-#include "store/UniqueFd.h"
+#include "text/AnsiText.h"
 
 namespace {
-
-std::int32_t Step(std::int32_t value, std::int32_t delta) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
-                                     static_cast<std::uint32_t>(delta));
-}
 
 // Reads one page into the batch, keeping at most one record open.
 class PageReader {
 public:
-    PageReader(StoreBatchAdder& batch, std::int32_t& recordCounter, ImportResult& result)
-        : batch_(batch), recordCounter_(recordCounter), result_(result) {}
+    PageReader(StoreBatchAdder& batch, ImportResult& result) : batch_(batch), result_(result) {}
 
     void Line(std::string_view piece) {
         piece = piece.substr(0, piece.find_first_of(std::string_view("\r\n\0", 3)));
@@ -58,20 +52,14 @@ private:
             return;
         }
         current_->epOnly = epOnly;
-        recordCounter_ = Step(recordCounter_, 1);
-        current_->number = recordCounter_;
-        if (batch_.Add(current_.get())) {
-            current_.release();
+        if (batch_.AddNumbered(std::move(current_))) {
             ++result_.added;
         } else {
-            recordCounter_ = Step(recordCounter_, -1);
             ++result_.duplicates;
-            current_.reset();
         }
     }
 
     StoreBatchAdder& batch_;
-    std::int32_t& recordCounter_;
     ImportResult& result_;
     std::unique_ptr<SignatureRecord> current_;
 };
@@ -80,10 +68,9 @@ UniqueFd OpenPage(const std::string& path) {
     return path.empty() ? UniqueFd() : OpenRegularFileForReading(path.c_str());
 }
 
-void ReadPage(StoreBatchAdder& batch, std::int32_t& recordCounter, const UniqueFd& file,
-              ImportResult& result) {
+void ReadPage(StoreBatchAdder& batch, const UniqueFd& file, ImportResult& result) {
     ++result.pages;
-    PageReader page(batch, recordCounter, result);
+    PageReader page(batch, result);
     try {
         TextLineReader reader(file.Get());
         std::string piece;
@@ -95,10 +82,8 @@ void ReadPage(StoreBatchAdder& batch, std::int32_t& recordCounter, const UniqueF
     }
 }
 
-ImportResult Finish(StoreBatchAdder& batch, std::int32_t& recordCounter, ImportResult result) {
-    const int dropped = batch.Commit();
-    recordCounter = Step(recordCounter, -dropped);
-    result.added -= dropped;
+ImportResult Finish(StoreBatchAdder& batch, ImportResult result) {
+    result.added -= batch.Commit();
     return result;
 }
 
@@ -154,15 +139,15 @@ ImportResult ImportPage(SignatureStore& store, std::int32_t& recordCounter,
     if (!file.IsValid()) {
         return result;
     }
-    StoreBatchAdder batch(store);
-    ReadPage(batch, recordCounter, file, result);
-    return Finish(batch, recordCounter, result);
+    StoreBatchAdder batch(store, recordCounter);
+    ReadPage(batch, file, result);
+    return Finish(batch, result);
 }
 
 ImportResult ImportSavedSite(SignatureStore& store, std::int32_t& recordCounter,
                              const std::string& folder, const PageObserver& observer) {
     ImportResult result;
-    StoreBatchAdder batch(store);
+    StoreBatchAdder batch(store, recordCounter);
     CDirectoryWalker walker;
     walker.SetPattern(folder + "/*.*");
     while (walker.Next()) {
@@ -174,8 +159,8 @@ ImportResult ImportSavedSite(SignatureStore& store, std::int32_t& recordCounter,
         }
         const UniqueFd file = OpenPage(folder + "/" + walker.Current().name);
         if (file.IsValid()) {
-            ReadPage(batch, recordCounter, file, result);
+            ReadPage(batch, file, result);
         }
     }
-    return Finish(batch, recordCounter, result);
+    return Finish(batch, result);
 }

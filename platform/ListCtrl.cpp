@@ -11,10 +11,13 @@ ReportListView* CListCtrl::View() const {
     return qobject_cast<ReportListView*>(GetWidget());
 }
 
-void CListCtrl::InsertColumn(int column, const std::string& header, int format, int width) {
+void CListCtrl::InsertColumns(std::span<const ReportColumn> columns) {
     if (ReportListView* view = View()) {
-        view->Model().AddColumn(FromAnsi(header), format);
-        view->setColumnWidth(column, width);
+        for (const ReportColumn& column : columns) {
+            const int index = view->Model().columnCount();
+            view->Model().AddColumn(FromAnsi(column.header), column.alignment);
+            view->setColumnWidth(index, column.width);
+        }
     }
 }
 

@@ -2,17 +2,20 @@
 
 #include <QPixmap>
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/Controls.h"
+#include "text/ReportColumn.h"
 
 class ReportListView;
 
 // A report-view, owner-data list control.
 class CListCtrl : public CWnd {
 public:
-    void InsertColumn(int column, const std::string& header, int format, int width);
+    // Appends the columns, in order, to those the list has.
+    void InsertColumns(std::span<const ReportColumn> columns);
     // A font by face and cell height in pixels (ascent and descent), as a
     // LOGFONT with a positive height asks for it.
     void SetFont(const char* face, int cellHeight);

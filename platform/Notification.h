@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include "text/Limits.h"
 
 // The control notifications a message map can route.
 enum class Notification {
@@ -24,9 +25,8 @@ enum class Notification {
 struct DispInfo {
     int item = -1;
     int subItem = 0;
-    bool wantsText = true;
     std::string text;
-    std::size_t textMax = 261;  // characters the buffer holds, the terminating NUL included
+    std::size_t textMax = kMaxShownText + 1;  // the buffer, its terminating NUL included
 };
 
 // What comes with a notification: the item or header column concerned (-1

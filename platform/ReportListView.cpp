@@ -6,7 +6,6 @@
 
 #include "platform/AnsiCodec.h"
 #include "platform/Dialog.h"
-#include "platform/Win32Constants.h"
 
 OwnerDataModel::OwnerDataModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -28,12 +27,12 @@ void OwnerDataModel::SetItemCount(int count) {
     }
 }
 
-void OwnerDataModel::AddColumn(const QString& header, int alignment) {
+void OwnerDataModel::AddColumn(const QString& header, ColumnAlignment alignment) {
     const int column = static_cast<int>(columns_.size());
     beginInsertColumns(QModelIndex(), column, column);
-    const Qt::Alignment horizontal = alignment == LVCFMT_RIGHT    ? Qt::AlignRight
-                                     : alignment == LVCFMT_CENTER ? Qt::AlignHCenter
-                                                                  : Qt::AlignLeft;
+    const Qt::Alignment horizontal = alignment == ColumnAlignment::Right    ? Qt::AlignRight
+                                     : alignment == ColumnAlignment::Center ? Qt::AlignHCenter
+                                                                            : Qt::AlignLeft;
     columns_.push_back({header, horizontal | Qt::AlignVCenter});
     endInsertColumns();
 }

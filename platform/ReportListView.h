@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Notification.h"
+#include "text/ReportColumn.h"
 
 class CDialog;
 
@@ -19,7 +20,7 @@ public:
 
     void SetOwner(CDialog* owner, int id);
     void SetItemCount(int count);
-    void AddColumn(const QString& header, int alignment);
+    void AddColumn(const QString& header, ColumnAlignment alignment);
     void RefreshRows(int first, int last);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -39,8 +39,3 @@ inline constexpr unsigned kBrowseFolderFlags = 0x37;
 // Menu item flags.
 inline constexpr unsigned MF_STRING = 0x0;
 inline constexpr unsigned MF_SEPARATOR = 0x800;
-
-// Column alignments of a report list.
-inline constexpr int LVCFMT_LEFT = 0;
-inline constexpr int LVCFMT_RIGHT = 1;
-inline constexpr int LVCFMT_CENTER = 2;

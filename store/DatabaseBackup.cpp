@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "store/AtomicFileWriter.h"
-#include "store/FileIdentity.h"
-#include "store/UniqueFd.h"
+#include "files/AtomicFileWriter.h"
+#include "files/FileIdentity.h"
+#include "files/UniqueFd.h"
 
 std::string BackupPathFor(const std::string& databasePath) {
     const std::size_t slash = databasePath.rfind('/');

@@ -5,22 +5,17 @@
 #include <memory>
 #include <new>
 
-#include "store/AnsiText.h"
-#include "store/BufferedFileWriter.h"
+#include "files/BufferedFileWriter.h"
+#include "files/FileIdentity.h"
+#include "files/TextLineReader.h"
+#include "files/UniqueFd.h"
 #include "store/DatabaseBackup.h"
 #include "store/DatabaseFormat.h"
-#include "store/FileIdentity.h"
 #include "store/NormalizeLine.h"
 #include "store/StoreBatchAdder.h"
-#include "store/TextLineReader.h"
-#include "store/UniqueFd.h"
+#include "text/AnsiText.h"
 
 namespace {
-
-std::int32_t Increment(std::int32_t value, std::int32_t delta) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
-                                     static_cast<std::uint32_t>(delta));
-}
 
 enum class EpOnlyValue { True, False, Invalid };
 
@@ -49,13 +44,9 @@ EpOnlyValue ParseEpOnly(std::string_view line) {
 // Turns lines into records and hands complete ones to the batch.
 class DatabaseParser {
 public:
-    DatabaseParser(StoreBatchAdder& batch, std::int32_t& recordCounter, BufferedFileWriter& rejects,
+    DatabaseParser(StoreBatchAdder& batch, BufferedFileWriter& rejects,
                    const DatabaseReadOptions& options, DatabaseReadResult& result)
-        : batch_(batch),
-          recordCounter_(recordCounter),
-          rejects_(rejects),
-          options_(options),
-          result_(result) {}
+        : batch_(batch), rejects_(rejects), options_(options), result_(result) {}
     DatabaseParser(const DatabaseParser&) = delete;
     DatabaseParser& operator=(const DatabaseParser&) = delete;
 
@@ -124,17 +115,12 @@ private:
             return;
         }
         current_->epOnly = value == EpOnlyValue::True ? 1 : 0;
-        recordCounter_ = Increment(recordCounter_, 1);
-        current_->number = recordCounter_;
         current_->stored = 1;
-        if (!batch_.Add(current_.get())) {
-            recordCounter_ = Increment(recordCounter_, -1);
+        if (batch_.AddNumbered(std::move(current_))) {
+            ++result_.added;
+        } else {
             ++result_.duplicates;
-            current_.reset();
-            return;
         }
-        current_.release();
-        ++result_.added;
     }
 
     void Discard() {
@@ -155,7 +141,6 @@ private:
     }
 
     StoreBatchAdder& batch_;
-    std::int32_t& recordCounter_;
     BufferedFileWriter& rejects_;
     const DatabaseReadOptions& options_;
     DatabaseReadResult& result_;
@@ -178,7 +163,7 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
         return result;
     }
     result.opened = true;
-    StoreBatchAdder batch(store);
+    StoreBatchAdder batch(store, recordCounter);
 
     // Creating the list over the database being read would empty it before it is read.
     const bool listRejects =
@@ -188,7 +173,7 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
         rejects.Create(options.rejectListPath);
     }
     {
-        DatabaseParser parser(batch, recordCounter, rejects, options, result);
+        DatabaseParser parser(batch, rejects, options, result);
         try {
             TextLineReader reader(file.Get());
             std::string piece;
@@ -200,9 +185,7 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
             // Out of memory: keep what was read so far.
         }
     }
-    const int dropped = batch.Commit();
-    recordCounter = Increment(recordCounter, -dropped);
-    result.added -= dropped;
+    result.added -= batch.Commit();
     rejects.Close();
     if (!result.anyRejected && listRejects) {
         ::unlink(options.rejectListPath.c_str());

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "files/LittleEndian.h"
+
 bool ReadExact(int fd, void* buffer, std::size_t size) {
     if (fd < 0) {
         return false;
@@ -27,13 +29,11 @@ bool WriteExact(int fd, const void* buffer, std::size_t size) {
 }
 
 bool ReadInt32Le(int fd, std::int32_t& value) {
-    unsigned char bytes[4];
+    std::uint8_t bytes[4];
     if (!ReadExact(fd, bytes, sizeof bytes)) {
         return false;
     }
-    value =
-        static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                                  std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
+    value = static_cast<std::int32_t>(LoadLittleEndian<4>(bytes));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "store/HeaderIo.h"
@@ -144,6 +145,21 @@ public:
         return index >= 0 && RemoveAt(index);
     }
 
+    // Takes the element at `index` out and hands it to the caller, who now
+    // owns it; null (and nothing changed) for an index outside the array.
+    std::unique_ptr<T> TakeAt(int index) {
+        T* element = GetAt(index);
+        if (!RemoveAt(index)) {
+            return nullptr;
+        }
+        return std::unique_ptr<T>(element);
+    }
+
+    // Finds the element by pointer before freeing it. On a sorted store that
+    // refuses duplicates, Find looks the element up by key and gives up when
+    // another element with an equal key comes first (the store re-sorted under
+    // a key that is not unique, such as a title): take elements out by index
+    // with TakeAt there.
     bool Delete(T* element) {
         if (!Remove(element)) {
             return false;

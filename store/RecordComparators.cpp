@@ -1,7 +1,7 @@
 #include "store/RecordComparators.h"
 
-#include "store/AnsiText.h"
 #include "store/SignatureRecord.h"
+#include "text/AnsiText.h"
 
 namespace {
 

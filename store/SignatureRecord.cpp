@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/AnsiText.h"
+#include "text/AnsiText.h"
 
 std::uint16_t SignatureRecord::ByteCountOf(std::size_t length) {
     return static_cast<std::uint16_t>((std::min(length, kMaxSignature) + 2) / 3);

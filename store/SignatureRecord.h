@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "text/Limits.h"
 
 // One database record. Texts are single-byte, NUL-free and kept within the
 // database's field limits whatever they are set from.
 class SignatureRecord {
 public:
-    static constexpr std::size_t kMaxTitle = 260;
-    static constexpr std::size_t kMaxSignature = 8192;
-    static constexpr std::size_t kMaxComment = 260;
+    static constexpr std::size_t kMaxTitle = kMaxTitleLength;
+    static constexpr std::size_t kMaxSignature = kMaxSignatureLength;
+    static constexpr std::size_t kMaxComment = kMaxCommentLength;
 
     // Bytes of a pattern whose signature text has `length` characters.
     static std::uint16_t ByteCountOf(std::size_t length);

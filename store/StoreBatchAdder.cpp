@@ -1,7 +1,7 @@
 #include "store/StoreBatchAdder.h"
 
-#include "store/AnsiText.h"
 #include "store/RecordComparators.h"
+#include "text/AnsiText.h"
 
 std::size_t StoreBatchAdder::FoldedHash::operator()(const SignatureRecord* record) const {
     std::size_t hash = 14695981039346656037ull;
@@ -16,7 +16,18 @@ bool StoreBatchAdder::FoldedEqual::operator()(const SignatureRecord* a,
     return CompareBySignature(&a, &b) == 0;
 }
 
-StoreBatchAdder::StoreBatchAdder(SignatureStore& store) : store_(store) {
+namespace {
+
+// The counter wraps as the 32-bit value it is.
+std::int32_t Advance(std::int32_t value, std::int32_t delta) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
+                                     static_cast<std::uint32_t>(delta));
+}
+
+}  // namespace
+
+StoreBatchAdder::StoreBatchAdder(SignatureStore& store, std::int32_t& recordCounter)
+    : store_(store), recordCounter_(recordCounter) {
     store_.SetCompare(CompareBySignature);
     store_.Sort();
 }
@@ -25,7 +36,18 @@ StoreBatchAdder::~StoreBatchAdder() {
     Commit();
 }
 
-bool StoreBatchAdder::Add(SignatureRecord* record) {
+bool StoreBatchAdder::AddNumbered(std::unique_ptr<SignatureRecord> record) {
+    recordCounter_ = Advance(recordCounter_, 1);
+    record->number = recordCounter_;
+    if (!Take(record.get())) {
+        recordCounter_ = Advance(recordCounter_, -1);
+        return false;
+    }
+    record.release();
+    return true;
+}
+
+bool StoreBatchAdder::Take(SignatureRecord* record) {
     if (store_.unique &&
         (store_.FindKey(record, nullptr) != nullptr || pendingSignatures_.count(record) != 0)) {
         return false;
@@ -57,5 +79,6 @@ int StoreBatchAdder::Commit() {
     }
     pending_.clear();
     pendingSignatures_.clear();
+    recordCounter_ = Advance(recordCounter_, -dropped);
     return dropped;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -9,22 +11,24 @@
 // in turn (same records refused, same final order) but in O(N log N): records
 // are checked as they come and merged into the store in one pass by Commit.
 // Installs CompareBySignature and sorts the store first, as every part that
-// adds records does.
+// adds records does. Records are numbered on from the counter; a record that
+// does not go into the store gives its number back.
 class StoreBatchAdder {
 public:
-    explicit StoreBatchAdder(SignatureStore& store);
+    StoreBatchAdder(SignatureStore& store, std::int32_t& recordCounter);
     StoreBatchAdder(const StoreBatchAdder&) = delete;
     StoreBatchAdder& operator=(const StoreBatchAdder&) = delete;
     // Commits what is pending.
     ~StoreBatchAdder();
 
-    // Takes the record when the store's Add would take it after those taken
-    // before; false (the record stays the caller's) for a duplicate or when
-    // the store cannot grow.
-    bool Add(SignatureRecord* record);
+    // Numbers the record and takes it when the store's Add would take it
+    // after those taken before; false (the record freed, its number given
+    // back) for a duplicate or when the store cannot grow.
+    bool AddNumbered(std::unique_ptr<SignatureRecord> record);
 
     // Moves the taken records into the store. Returns how many of them had to
-    // be freed instead because the store could not grow (0 normally).
+    // be freed instead because the store could not grow (0 normally); their
+    // numbers are given back.
     int Commit();
 
 private:
@@ -35,7 +39,10 @@ private:
         bool operator()(const SignatureRecord* a, const SignatureRecord* b) const;
     };
 
+    bool Take(SignatureRecord* record);
+
     SignatureStore& store_;
+    std::int32_t& recordCounter_;
     std::vector<SignatureRecord*> pending_;
     std::unordered_set<const SignatureRecord*, FoldedHash, FoldedEqual> pendingSignatures_;
 };

@@ -1,6 +1,6 @@
 #include "store/StoreFileWriter.h"
 
-#include "store/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 bool WriteStoreFile(const std::string& path, const SignatureStore& store, std::string_view header,
                     RecordFormatter format, std::string_view trailer) {

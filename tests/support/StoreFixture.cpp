@@ -1,12 +1,8 @@
 #include "support/StoreFixture.h"
 
-#include "store/RecordComparators.h"
-
 StoreFixture::StoreFixture() {
     store_.ownsElements = true;
-    store_.SetCapacity(1024);
-    store_.SetGrowBy(128);
-    store_.SetCompare(CompareBySignature);
+    ResetStore(store_);
 }
 
 DatabaseReadResult StoreFixture::Load(std::string_view content, const std::string& name) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "authoring/Hint.h"
-#include "store/NumberText.h"
+#include "text/NumberText.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "store/AnsiText.h"
 #include "store/RecordComparators.h"
 #include "store/SignatureRecord.h"
+#include "text/AnsiText.h"
 
 namespace {
 

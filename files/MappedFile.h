@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/UniqueFd.h"
+#include "files/UniqueFd.h"
 
 // One whole file mapped read-only. An empty file, a folder or anything but a
 // regular file cannot be opened.

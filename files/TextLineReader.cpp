@@ -1,4 +1,4 @@
-#include "store/TextLineReader.h"
+#include "files/TextLineReader.h"
 
 #include <unistd.h>
 

@@ -1,10 +1,10 @@
-#include "authoring/DirectoryWalker.h"
+#include "files/DirectoryWalker.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "store/AnsiText.h"
+#include "text/AnsiText.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "authoring/DirectoryWalker.h"
-#include "authoring/MappedFile.h"
+#include "files/DirectoryWalker.h"
+#include "files/MappedFile.h"
 #include "support/TempDir.h"
 
 namespace {

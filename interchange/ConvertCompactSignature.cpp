@@ -1,4 +1,4 @@
-#include "dialogs/ConvertCompactSignature.h"
+#include "interchange/ConvertCompactSignature.h"
 
 std::optional<std::string> ConvertCompactSignature(std::string_view source) {
     if (source.empty()) {

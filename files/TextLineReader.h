@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+#include "text/Limits.h"
 
 // Reads a file the way text-mode fgets into a fixed buffer does: CR LF pairs
 // become LF, and each piece ends after an LF or once the buffer is full.
 class TextLineReader {
 public:
-    static constexpr std::size_t kDefaultPiece = 8191;
+    static constexpr std::size_t kDefaultPiece = kMaxLinePiece;
 
     explicit TextLineReader(int fd, std::size_t maxPiece = kDefaultPiece);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dialogs/ConvertCompactSignature.h"
+#include "interchange/ConvertCompactSignature.h"
 
 namespace {
 

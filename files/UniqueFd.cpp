@@ -1,4 +1,4 @@
-#include "store/UniqueFd.h"
+#include "files/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

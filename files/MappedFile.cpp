@@ -1,4 +1,4 @@
-#include "authoring/MappedFile.h"
+#include "files/MappedFile.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "authoring/SignatureDump.h"
+#include "text/SignatureDump.h"
 
-#include "store/NumberText.h"
+#include "text/NumberText.h"
 
 namespace {
 

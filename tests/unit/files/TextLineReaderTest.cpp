@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "store/TextLineReader.h"
-#include "store/UniqueFd.h"
+#include "files/TextLineReader.h"
+#include "files/UniqueFd.h"
 #include "support/TempDir.h"
 
 namespace {

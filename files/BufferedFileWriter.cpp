@@ -1,4 +1,4 @@
-#include "store/BufferedFileWriter.h"
+#include "files/BufferedFileWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>

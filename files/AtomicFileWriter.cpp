@@ -1,4 +1,4 @@
-#include "store/AtomicFileWriter.h"
+#include "files/AtomicFileWriter.h"
 
 #include <limits.h>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "authoring/SignatureDump.h"
+#include "text/SignatureDump.h"
 
 namespace {
 

@@ -3,9 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-// The longest converted text: it must fit a buffer of 32767 characters.
-inline constexpr std::size_t kMaxConvertedLength = 32766;
+#include "text/Limits.h"
 
 // Turns a compact signature ("60E8....5D", "?", "." and ":" for a wild nibble)
 // into pairs each followed by a blank ("60 E8 ?? ?? 5D "). An odd text gets a

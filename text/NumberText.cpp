@@ -1,4 +1,4 @@
-#include "store/NumberText.h"
+#include "text/NumberText.h"
 
 #include <algorithm>
 #include <cstdio>

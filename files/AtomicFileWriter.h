@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/BufferedFileWriter.h"
+#include "files/BufferedFileWriter.h"
 
 // Writes a file in full or not at all: the text goes to a temporary file in
 // the target's folder, which Commit syncs and renames over the target. Until

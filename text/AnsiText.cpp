@@ -1,4 +1,4 @@
-#include "store/AnsiText.h"
+#include "text/AnsiText.h"
 
 #include <cstdint>
 
