@@ -3,11 +3,11 @@
 #include "app/OrganizerDlg.h"
 #include "platform/SingleInstanceLock.h"
 
-COrganizerApp::COrganizerApp() = default;
+COrganizerApp::COrganizerApp(std::string lockName) : lockName_(std::move(lockName)) {}
 COrganizerApp::~COrganizerApp() = default;
 
 bool COrganizerApp::InitInstance() {
-    instanceLock_ = std::make_unique<SingleInstanceLock>("Talvex");
+    instanceLock_ = std::make_unique<SingleInstanceLock>(lockName_);
     if (!instanceLock_->IsHeld()) {
         return false;
     }

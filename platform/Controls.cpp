@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 #include "platform/AnsiCodec.h"
 #include "platform/Dialog.h"
@@ -81,6 +82,37 @@ void CSpinButtonCtrl::SetPos(int position) {
     }
 }
 
+int CComboBoxEx::InsertItem(int index, std::string_view text, long data) {
+    auto* combo = qobject_cast<QComboBox*>(GetWidget());
+    if (combo == nullptr || index > combo->count()) {
+        return -1;
+    }
+    const int at = index < 0 ? combo->count() : index;
+    const QSignalBlocker quiet(combo);
+    combo->insertItem(at, FromAnsi(text), QVariant::fromValue<qlonglong>(data));
+    return at;
+}
+
+void CComboBoxEx::ResetContent() {
+    if (auto* combo = qobject_cast<QComboBox*>(GetWidget())) {
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+    }
+}
+
+std::string CComboBoxEx::GetItemText(int index) const {
+    auto* combo = qobject_cast<QComboBox*>(GetWidget());
+    return combo != nullptr && index >= 0 && index < combo->count() ? ToAnsi(combo->itemText(index))
+                                                                    : std::string();
+}
+
+long CComboBoxEx::GetItemData(int index) const {
+    auto* combo = qobject_cast<QComboBox*>(GetWidget());
+    return combo != nullptr && index >= 0 && index < combo->count()
+               ? static_cast<long>(combo->itemData(index).toLongLong())
+               : 0;
+}
+
 int CComboBoxEx::GetCount() const {
     auto* combo = qobject_cast<QComboBox*>(GetWidget());
     return combo != nullptr ? combo->count() : 0;
@@ -93,7 +125,8 @@ int CComboBoxEx::GetCurSel() const {
 
 void CComboBoxEx::SetCurSel(int index) {
     if (auto* combo = qobject_cast<QComboBox*>(GetWidget())) {
-        combo->setCurrentIndex(index);
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(index < combo->count() ? index : -1);
     }
 }
 

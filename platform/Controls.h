@@ -48,11 +48,17 @@ public:
     void SetPos(int position);
 };
 
-// An extended combo box (drop-down list, or with an editable field).
+// An extended combo box (drop-down list, or with an editable field). Items
+// carry a number of the caller's.
 class CComboBoxEx : public CWnd {
 public:
+    // Inserts before `index` (-1: at the end); returns the item's index, or -1.
+    int InsertItem(int index, std::string_view text, long data = 0);
+    void ResetContent();
     int GetCount() const;
-    int GetCurSel() const;  // -1 when nothing is selected
+    std::string GetItemText(int index) const;  // empty outside the items
+    long GetItemData(int index) const;         // 0 outside the items
+    int GetCurSel() const;                     // -1 when nothing is selected
     void SetCurSel(int index);
 };
 

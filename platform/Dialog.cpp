@@ -2,26 +2,21 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>
 
 #include "platform/AnsiCodec.h"
+#include "platform/ControlAdapter.h"
 #include "platform/Controls.h"
 #include "platform/DialogWindow.h"
 #include "platform/Menu.h"
-#include "platform/ReportListView.h"
+#include "platform/PlatformService.h"
 #include "platform/ResourceNames.h"
-#include "platform/SpinButton.h"
 #include "platform/Win32Constants.h"
 
 namespace {
@@ -29,7 +24,8 @@ namespace {
 constexpr char kSystemMenuButton[] = "systemMenuButton";
 
 int ControlId(const QObject* object) {
-    return ResourceIdOf(object->objectName().toLatin1().constData());
+    const QByteArray name = object->objectName().toLatin1();
+    return ResourceIdOf(std::string_view(name.constData(), name.size()));
 }
 
 }  // namespace
@@ -93,15 +89,11 @@ bool CDialog::Create() {
     ended_ = false;
     result_ = 0;
     SetupTemplate(*window_);
-    // Edits that take digits only, as the template marks them.
-    for (auto* edit : window_->findChildren<QLineEdit*>()) {
-        if (edit->property("digitsOnly").toBool()) {
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-        }
-    }
-    for (auto* spin : window_->findChildren<SpinButton*>()) {
-        const QString buddy = spin->property("buddy").toString();
-        spin->SetBuddy(buddy.isEmpty() ? nullptr : window_->findChild<QLineEdit*>(buddy));
+    std::string error;
+    if (!controls_.Build(*window_, error)) {
+        qWarning("dialog template refused: %s", error.c_str());
+        delete window_.data();
+        return false;
     }
     WireControls();
     DoDataExchange();
@@ -110,8 +102,13 @@ bool CDialog::Create() {
 }
 
 int CDialog::DoModal() {
-    Create();
+    if (!Create()) {
+        return -1;
+    }
     if (!ended_) {
+        PlatformService::Current().DialogGoingModal(*this);
+    }
+    if (!ended_ && window_) {
         window_->exec();
     }
     OnDestroy();
@@ -146,15 +143,7 @@ bool CDialog::Dispatch(Notification code, int id, NotifyInfo& info) {
 }
 
 QWidget* CDialog::GetDlgItem(int id) const {
-    if (!window_) {
-        return nullptr;
-    }
-    for (const char* name : ResourceNamesOf(id)) {
-        if (QWidget* widget = window_->findChild<QWidget*>(name)) {
-            return widget;
-        }
-    }
-    return nullptr;
+    return window_ ? controls_.Find(id) : nullptr;
 }
 
 void CDialog::SetDlgItemText(int id, std::string_view text) {
@@ -179,46 +168,17 @@ std::string CDialog::GetDlgItemPath(int id, std::size_t maxChars) const {
 
 void CDialog::SetDlgItemQText(int id, const QString& value) {
     QWidget* widget = GetDlgItem(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        {
-            const QSignalBlocker quiet(edit);
-            edit->setText(value);
-        }
-        // As on Win32, setting an edit's text always raises its change notification.
+    const ControlAdapter* adapter = widget != nullptr ? AdapterFor(*widget) : nullptr;
+    if (adapter != nullptr && adapter->SetText(*widget, value)) {
         NotifyInfo info;
         Dispatch(Notification::EditChange, id, info);
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(value);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(value);
-    } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-        const QSignalBlocker quiet(text);
-        text->setPlainText(value);
-    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        const QSignalBlocker quiet(combo);
-        combo->setEditText(value);
     }
 }
 
 QString CDialog::GetDlgItemQText(int id) const {
-    QWidget* widget = GetDlgItem(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        return edit->text();
-    }
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        return label->text();
-    }
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        return button->text();
-    }
-    if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-        // Line breaks read back as CR LF, as from a rich edit.
-        return text->toPlainText().replace('\n', "\r\n");
-    }
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        return combo->currentText();
-    }
-    return QString();
+    const QWidget* widget = GetDlgItem(id);
+    const ControlAdapter* adapter = widget != nullptr ? AdapterFor(*widget) : nullptr;
+    return adapter != nullptr ? adapter->Text(*widget) : QString();
 }
 
 void CDialog::EnableWindow(int id, bool enable) {
@@ -242,6 +202,21 @@ void CDialog::CheckDlgButton(int id, int check) {
         const QSignalBlocker quiet(button);
         button->setChecked(check != 0);
     }
+}
+
+void CDialog::CheckRadioButton(int firstId, int lastId, int checkId) {
+    for (int id = firstId; id <= lastId; ++id) {
+        CheckDlgButton(id, id == checkId ? 1 : 0);
+    }
+}
+
+int CDialog::GetCheckedRadioButton(int firstId, int lastId) const {
+    for (int id = firstId; id <= lastId; ++id) {
+        if (IsDlgButtonChecked(id) != 0) {
+            return id;
+        }
+    }
+    return 0;
 }
 
 void CDialog::CenterWindow() {
@@ -274,32 +249,10 @@ void CDialog::DDX_Control(int id, CWnd& control) {
 }
 
 void CDialog::WireControls() {
-    for (QWidget* widget : window_->findChildren<QWidget*>()) {
-        const int id = ControlId(widget);
-        if (id == 0) {
-            continue;
-        }
-        auto notify = [this, id](Notification code) {
-            NotifyInfo info;
-            Dispatch(code, id, info);
-        };
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            QObject::connect(button, &QAbstractButton::clicked, window_,
-                             [notify] { notify(Notification::ButtonClicked); });
-        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-            QObject::connect(edit, &QLineEdit::textChanged, window_,
-                             [notify] { notify(Notification::EditChange); });
-            edit->installEventFilter(window_);
-        } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-            QObject::connect(text, &QPlainTextEdit::textChanged, window_,
-                             [notify] { notify(Notification::EditChange); });
-        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            QObject::connect(combo, &QComboBox::activated, window_,
-                             [notify] { notify(Notification::ComboSelChange); });
-            QObject::connect(combo, &QComboBox::editTextChanged, window_,
-                             [notify] { notify(Notification::ComboEditChange); });
-        } else if (auto* list = qobject_cast<ReportListView*>(widget)) {
-            list->ConnectTo(*this, id);
+    for (const auto& [id, widget] : controls_.All()) {
+        if (const ControlAdapter* adapter = AdapterFor(*widget)) {
+            adapter->Prepare(*widget, *window_);
+            adapter->Wire(*widget, *this, id);
         }
     }
 }

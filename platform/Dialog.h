@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ControlMap.h"
 #include "platform/Notification.h"
 
 class QDialog;
@@ -26,9 +27,11 @@ public:
     CDialog& operator=(const CDialog&) = delete;
     virtual ~CDialog();
 
-    // Creates the window, runs its modal loop and returns IDOK or IDCANCEL.
+    // Creates the window, runs its modal loop and returns IDOK or IDCANCEL
+    // (-1 when the window could not be made).
     int DoModal();
-    // Creates the window and initialises it without a modal loop (tests show it).
+    // Creates the window and initialises it without a modal loop (tests show
+    // it); false when the template is unusable (two controls with one id).
     bool Create();
     void EndDialog(int result);
     bool IsEnded() const { return ended_; }
@@ -46,6 +49,10 @@ public:
     bool IsWindowEnabled(int id) const;
     int IsDlgButtonChecked(int id) const;
     void CheckDlgButton(int id, int check);
+    // Checks `checkId` and clears every other button of the id range.
+    void CheckRadioButton(int firstId, int lastId, int checkId);
+    // The checked button of the id range, or 0.
+    int GetCheckedRadioButton(int firstId, int lastId) const;
     void CenterWindow();
     // The items a dialog adds to its window menu; null without one in the template.
     CMenu* GetSystemMenu();
@@ -76,6 +83,7 @@ private:
 
     QWidget* parent_;
     QPointer<DialogWindow> window_;
+    ControlMap controls_;
     std::unique_ptr<CMenu> systemMenu_;
     bool ended_ = false;
     bool destroyed_ = false;
@@ -115,6 +123,8 @@ bool DispatchMessageMap(T& dialog, const std::vector<MessageMapEntry<T>>& map, N
     { Notification::EditSetFocus, id, &ThisClass::handler, nullptr }
 #define ON_CBN_SELCHANGE(id, handler) \
     { Notification::ComboSelChange, id, &ThisClass::handler, nullptr }
+#define ON_CBN_EDITCHANGE(id, handler) \
+    { Notification::ComboEditChange, id, &ThisClass::handler, nullptr }
 #define ON_NOTIFY(code, id, handler) \
     { Notification::code, id, nullptr, &ThisClass::handler }
 

@@ -11,6 +11,8 @@ std::unique_ptr<PlatformService>& Installed() {
 
 }  // namespace
 
+void PlatformService::DialogGoingModal(CDialog&) {}
+
 PlatformService& PlatformService::Current() {
     std::unique_ptr<PlatformService>& service = Installed();
     if (!service) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class CDialog;
 class QWidget;
 
 struct FileChoiceRequest {
@@ -43,6 +44,9 @@ public:
     virtual int TrackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items,
                                QPoint screenPosition) = 0;
     virtual bool SetClipboardText(const std::string& text) = 0;
+    // Told of a dialog made and about to run its modal loop; a dialog ended
+    // here runs no loop.
+    virtual void DialogGoingModal(CDialog& dialog);
 
     // The service in use; a Qt one unless another was installed.
     static PlatformService& Current();

@@ -99,6 +99,8 @@ std::optional<std::string> QtPlatformService::ChooseFile(QWidget* owner,
     dialog.setDirectory(QFile::decodeName(request.folder.c_str()));
     const QStringList filters = QtNameFilters(request.filter);
     if (!filters.isEmpty()) {
+        // The names already say their patterns: show each once.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilters(filters);
     }
     if (!request.defaultExtension.empty()) {

@@ -1,35 +1,21 @@
 #include "platform/ResourceNames.h"
 
-#include <cstring>
-
-#include "res/resource.h"
-
 namespace {
 
-struct ResourceName {
-    const char* name;
-    int id;
-};
-
-#define RUVO_RESOURCE_NAME(name, value) {#name, value},
-constexpr ResourceName kResourceNames[] = {RUVO_RESOURCE_IDS(RUVO_RESOURCE_NAME)};
-#undef RUVO_RESOURCE_NAME
-
-}  // namespace
-
-std::vector<const char*> ResourceNamesOf(int id) {
-    std::vector<const char*> names;
-    for (const ResourceName& entry : kResourceNames) {
-        if (entry.id == id) {
-            names.push_back(entry.name);
-        }
-    }
+std::span<const ResourceName>& Registered() {
+    static std::span<const ResourceName> names;
     return names;
 }
 
-int ResourceIdOf(const char* name) {
-    for (const ResourceName& entry : kResourceNames) {
-        if (std::strcmp(entry.name, name) == 0) {
+}  // namespace
+
+void RegisterResourceNames(std::span<const ResourceName> names) {
+    Registered() = names;
+}
+
+int ResourceIdOf(std::string_view name) {
+    for (const ResourceName& entry : Registered()) {
+        if (name == entry.name) {
             return entry.id;
         }
     }

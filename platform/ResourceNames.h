@@ -1,9 +1,17 @@
 #pragma once
 
-#include <vector>
+#include <span>
+#include <string_view>
 
-// The names an id has in res/resource.h.
-std::vector<const char*> ResourceNamesOf(int id);
+// A control's object name in a template and the id it stands for.
+struct ResourceName {
+    const char* name;
+    int id;
+};
+
+// Makes the templates' names known to the layer (the table lives with the
+// templates and is registered once at start).
+void RegisterResourceNames(std::span<const ResourceName> names);
 
 // The id a name stands for, or 0.
-int ResourceIdOf(const char* name);
+int ResourceIdOf(std::string_view name);

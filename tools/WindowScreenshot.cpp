@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/OrganizerDlg.h"
+#include "res/Resources.h"
 #include "res/resource.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
+    RegisterResources();
     COrganizerDlg dialog;
     dialog.Create();
     dialog.Window()->resize(980, 560);

@@ -2,7 +2,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -122,20 +121,13 @@ TEST_F(EntryCommands, ViewWithoutSelectionSaysSo) {
 TEST_F(EntryCommands, ViewOpensTheFirstSelectedRecord) {
     Select({4, 2});
     std::string shownTitle;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* title = modal->findChild<QLineEdit*>("IDC_TITLE")) {
-                shownTitle = title->text().toStdString();
-            }
-            modal->close();
-        }
+    platform_->modalScripts.push_back([&](CDialog& view) {
+        shownTitle = view.GetDlgItemText(IDC_TITLE);
+        view.Window()->close();
     });
-    closer.start();
     dialog_.OnCommand(ID_ENTRY_VIEW);
-    closer.stop();
     EXPECT_EQ(shownTitle, "[Record 2]");
+    EXPECT_TRUE(platform_->modalScripts.empty());
     EXPECT_EQ(dialog_.Store().GetCount(), 8);
 }
 

@@ -6,15 +6,6 @@
 
 #include "platform/AnsiCodec.h"
 
-OrganizerWindow::OrganizerWindow() {
-    dialog_.Create();
-    dialog_.Window()->show();
-}
-
-void OrganizerWindow::Click(int id) {
-    QTest::mouseClick(Control<QAbstractButton>(id), Qt::LeftButton);
-}
-
 void OrganizerWindow::ClickRow(int row) {
     ReportListView* list = List();
     list->scrollTo(list->model()->index(row, 0));

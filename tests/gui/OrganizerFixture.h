@@ -10,27 +10,15 @@
 #include <string>
 
 #include "app/OrganizerDlg.h"
+#include "gui/DialogFixture.h"
 #include "platform/ReportListView.h"
 #include "res/resource.h"
-#include "support/ScriptedPlatformService.h"
-#include "support/TempDir.h"
 
 // The main window, created and shown offscreen in a temporary current
 // directory, with a scripted platform service.
-class OrganizerWindow : public ::testing::Test {
+class OrganizerWindow : public DialogFixture<COrganizerDlg> {
 protected:
-    OrganizerWindow();
-
-    template <class Widget>
-    Widget* Control(int id) {
-        auto* widget = qobject_cast<Widget*>(dialog_.GetDlgItem(id));
-        EXPECT_NE(widget, nullptr) << "control " << id;
-        return widget;
-    }
     ReportListView* List() { return Control<ReportListView>(IDC_RECORD_LIST); }
-    std::string Text(int id) { return dialog_.GetDlgItemText(id); }
-    bool Enabled(int id) { return dialog_.IsWindowEnabled(id); }
-    void Click(int id);
     void ClickRow(int row);
     void ClickHeader(int column);
     // The text the list shows in a cell.
@@ -46,8 +34,5 @@ protected:
     std::vector<int> Selected() { return dialog_.RecordList().GetSelectedItems(); }
     std::vector<std::string> Titles();
 
-    TempDir dir_;
-    CurrentDirectory inDir_{dir_.Path()};
-    ScriptedPlatform platform_;
-    COrganizerDlg dialog_;
+    COrganizerDlg& dialog_ = Open();
 };

@@ -316,3 +316,39 @@ TEST_F(MainWindow, RecordNumberBoxTakesDigitsAndTheSpinStepsFromIt) {
 }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<SignatureRecord> MadeRecord(const std::string& title,
+                                            const std::string& signature) {
+    auto record = std::make_unique<SignatureRecord>();
+    record->SetTitle(title);
+    record->SetSignature(signature);
+    return record;
+}
+
+TEST_F(MainWindow, ANewRecordGoesInBySignatureAndADuplicateIsRefusedWithABox) {
+    AddRecord("[B]", "20");
+    AddRecord("[A]", "30");
+    ClickHeader(3);
+    ASSERT_EQ(Titles(), (std::vector<std::string>{"[A]", "[B]"}));
+
+    EXPECT_TRUE(dialog_.AddNewRecord(MadeRecord("[C]", "10 AB"), dialog_));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"[C]", "[B]", "[A]"}))
+        << "the store is sorted by signature again before the record goes in";
+    for (int column = 0; column < kRecordColumnCount; ++column) {
+        EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(column), column == 4 ? 0 : 1);
+    }
+    EXPECT_TRUE(platform_->messages.empty());
+
+    ClickHeader(0);
+    EXPECT_FALSE(dialog_.AddNewRecord(MadeRecord("[D]", "10 ab"), dialog_))
+        << "signatures equal apart from letter case";
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"[C]", "[B]", "[A]"}));
+    ASSERT_EQ(platform_->messages.size(), 1u);
+    EXPECT_EQ(platform_->messages[0].text, "Signature already recorded ...");
+    EXPECT_EQ(platform_->messages[0].caption, "Duplicate entry !");
+    EXPECT_EQ(platform_->messages[0].flags, MB_ICONERROR | MB_OK);
+}
+
+}  // namespace

@@ -15,11 +15,14 @@
 
 namespace {
 
-// Whether the organizer's lock is held, read from the kernel's socket table
+// The lock the organizers started here take instead of the user's.
+constexpr char kTestLock[] = "ruvo-single-instance-test";
+
+// Whether the test's lock is held, read from the kernel's socket table
 // (without taking the lock, which would make a starting copy quit).
 bool LockHeld() {
     std::ifstream table("/proc/net/unix");
-    const std::string name = "@Talvex-" + std::to_string(::getuid());
+    const std::string name = std::string("@") + kTestLock + "-" + std::to_string(::getuid());
     std::string line;
     while (std::getline(table, line)) {
         if (line.size() >= name.size() &&
@@ -43,7 +46,8 @@ bool WaitForLock(bool held) {
 
 TEST(SingleInstance, ASecondCopyEndsAtOnceAndTheLockDiesWithTheFirst) {
     TempDir dir;
-    ASSERT_TRUE(WaitForLock(false)) << "no organizer may run while this test does";
+    ::setenv("RUVO_INSTANCE_LOCK", kTestLock, 1);
+    ASSERT_TRUE(WaitForLock(false)) << "no other run of this test may be going on";
     const int first = StartProcess(RUVO_ORGANIZER_PATH, dir.Path());
     ASSERT_GT(first, 0);
     ASSERT_TRUE(WaitForLock(true)) << "the first copy takes the lock";
@@ -62,6 +66,7 @@ TEST(SingleInstance, ASecondCopyEndsAtOnceAndTheLockDiesWithTheFirst) {
     EXPECT_TRUE(WaitForLock(true)) << "a new start works";
     ::kill(third, SIGKILL);
     ::waitpid(third, &status, 0);
+    ::unsetenv("RUVO_INSTANCE_LOCK");
 }
 
 TEST(SingleInstance, ALockIsHeldByOneHolderAtATime) {

@@ -1,5 +1,9 @@
 #include "support/ScriptedPlatformService.h"
 
+#include <QDialog>
+
+#include "platform/AnsiCodec.h"
+#include "platform/Dialog.h"
 #include "platform/Win32Constants.h"
 
 int ScriptedPlatformService::ShowMessage(QWidget*, const std::string& text,
@@ -55,6 +59,19 @@ bool ScriptedPlatformService::SetClipboardText(const std::string& text) {
     }
     clipboard.push_back(text);
     return true;
+}
+
+void ScriptedPlatformService::DialogGoingModal(CDialog& dialog) {
+    dialog.Window()->show();
+    modalCaptions.push_back(ToAnsi(dialog.Window()->windowTitle()));
+    if (!modalScripts.empty()) {
+        const std::function<void(CDialog&)> script = std::move(modalScripts.front());
+        modalScripts.pop_front();
+        script(dialog);
+    }
+    if (!dialog.IsEnded()) {
+        dialog.EndDialog(IDCANCEL);
+    }
 }
 
 ScriptedPlatform::ScriptedPlatform() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ public:
     std::deque<std::string> folderAnswers;
     std::deque<int> menuAnswers;
     bool clipboardAvailable = true;
+    // Run in turn as dialogs go modal, with the dialog made and shown: each
+    // drives it and may end it. A dialog still open afterwards, or with no
+    // script left, is cancelled, so no test ever waits for a person.
+    std::deque<std::function<void(CDialog&)>> modalScripts;
 
     std::vector<Message> messages;
     std::vector<unsigned> beeps;
@@ -31,6 +36,7 @@ public:
     std::vector<std::string> folderStarts;
     std::vector<std::vector<MenuItem>> menus;
     std::vector<std::string> clipboard;
+    std::vector<std::string> modalCaptions;
 
     int ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
                     unsigned flags) override;
@@ -42,6 +48,7 @@ public:
     int TrackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items,
                        QPoint screenPosition) override;
     bool SetClipboardText(const std::string& text) override;
+    void DialogGoingModal(CDialog& dialog) override;
 };
 
 // Installs a scripted service for its lifetime.

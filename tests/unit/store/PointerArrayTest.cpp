@@ -146,6 +146,24 @@ TEST(PointerArray, RemoveAndDelete) {
     EXPECT_GT(owning.GetCapacity(), 0);
 }
 
+TEST(PointerArray, TakeAtHandsTheElementOverAndClosesTheGap) {
+    CPointerArray<Item> array;
+    for (int key : {1, 2, 3}) {
+        array.Add(new Item{key, 0});
+    }
+    std::unique_ptr<Item> taken = array.TakeAt(1);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->key, 2);
+    EXPECT_EQ(Keys(array), (std::vector<int>{1, 3}));
+    for (int outside : {-1, 2, 100}) {
+        EXPECT_EQ(array.TakeAt(outside), nullptr) << outside;
+    }
+    EXPECT_EQ(Keys(array), (std::vector<int>{1, 3})) << "nothing taken outside the elements";
+    while (array.GetCount() > 0) {
+        array.TakeAt(0);
+    }
+}
+
 TEST(PointerArray, PlainFindKeyIsLinear) {
     Items items;
     CPointerArray<Item> array;
