@@ -10,7 +10,15 @@ build: bootstrap
 	cmake --preset release
 	cmake --build --preset release
 
-run: build
+# The organizer needs a graphical session; it is checked before anything is built.
+run:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "make run: the organizer needs a graphical session (X11 or Wayland: DISPLAY or WAYLAND_DISPLAY is unset); without one, build with 'make build' and use build/bin/ruvo-sig, which does its work on the command line."; \
+		exit 1; \
+	fi
+	scripts/bootstrap
+	cmake --preset release
+	cmake --build --preset release --target ruvo-organizer
 	build/bin/ruvo-organizer
 
 test-debug: bootstrap

@@ -127,14 +127,24 @@ void COrganizerDlg::OnSave() {
     if (store_.GetCount() == 0) {
         return;
     }
+    SaveThroughChooser();
+}
+
+bool COrganizerDlg::SaveThroughChooser() {
     CFileDialog dialog(
         false, "txt", "userdb.txt",
         OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_CREATEPROMPT | OFN_EXPLORER,
         "", Window());
-    if (dialog.DoModal() == IDOK && !SaveDatabase(dialog.GetPathName())) {
+    if (dialog.DoModal() != IDOK) {
+        return false;
+    }
+    if (!SaveDatabase(dialog.GetPathName())) {
         MessageBox(Window(), "Can't write there, pick another file or folder ...", "Not saved !",
                    MB_ICONERROR | MB_OK);
+        return false;
     }
+    unsavedChanges_ = false;
+    return true;
 }
 
 void COrganizerDlg::LoadDatabase() {
@@ -177,6 +187,7 @@ void COrganizerDlg::ClearStore() {
     }
     ResetStore(store_);
     SetSortColumn(RecordColumn::Signature);
+    unsavedChanges_ = false;
 }
 
 bool COrganizerDlg::AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner) {
@@ -189,13 +200,41 @@ bool COrganizerDlg::AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialo
         return false;
     }
     record.release();
+    unsavedChanges_ = true;
     return true;
 }
 
-void COrganizerDlg::OnClose() {
+std::unique_ptr<SignatureRecord> COrganizerDlg::TakeRecord(int index) {
+    std::unique_ptr<SignatureRecord> record = store_.TakeAt(index);
+    if (record) {
+        unsavedChanges_ = true;
+    }
+    return record;
+}
+
+bool COrganizerDlg::ConfirmClose() {
+    // Records only in memory would be lost: a stray Esc must not drop them.
+    if (!unsavedChanges_) {
+        return true;
+    }
+    switch (MessageBox(Window(), "Save changes to the database before closing?", "Last chance !",
+                       MB_ICONQUESTION | MB_YESNOCANCEL)) {
+        case IDYES:
+            return SaveThroughChooser();
+        case IDNO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void COrganizerDlg::OnCancel() {
+    if (!ConfirmClose()) {
+        return;
+    }
     closing_ = true;
     ClearStore();
-    CDialog::OnClose();
+    CDialog::OnCancel();
 }
 
 void COrganizerDlg::OnDestroy() {

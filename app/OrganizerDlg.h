@@ -30,6 +30,12 @@ public:
     // marker on that column, then Add. A duplicate is refused with a box
     // owned by `boxOwner` and freed. True when the store took the record.
     bool AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner);
+    // Takes a record out of the store for good; the caller frees it.
+    std::unique_ptr<SignatureRecord> TakeRecord(int index);
+    // Whether the store holds changes no file has (made, killed, merged,
+    // converted or imported records since the last save, Reset or start).
+    bool HasUnsavedChanges() const { return unsavedChanges_; }
+    void MarkChanged() { unsavedChanges_ = true; }
     void RefreshList();
     void SetSortColumn(RecordColumn column);
     void SelectCurrent();
@@ -50,7 +56,8 @@ protected:
     void SetupTemplate(QDialog& window) override;
     void DoDataExchange() override;
     bool OnInitDialog() override;
-    void OnClose() override;
+    // Esc, the close box and Alt+F4: closes, asking first when changes are unsaved.
+    void OnCancel() override;
     void OnDestroy() override;
 
 private:
@@ -60,6 +67,10 @@ private:
     void OnChangeDatabasePath();
     void OnPickDatabase();
     void OnSave();
+    // The Save chooser and the write; true once the store was saved.
+    bool SaveThroughChooser();
+    // False when the user keeps the window open.
+    bool ConfirmClose();
 
     // The record list and navigation.
     void OnGetDispInfo(NotifyInfo& info);
@@ -102,6 +113,7 @@ private:
     std::string databasePath_;
     bool suppressPathChange_ = false;
     bool closing_ = false;
+    bool unsavedChanges_ = false;
     bool anyRejected_ = false;
     bool searching_ = false;
     bool searchAgain_ = false;

@@ -32,7 +32,7 @@ void COrganizerDlg::OnKill() {
         return;
     }
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        store_.TakeAt(*row);
+        TakeRecord(*row);
     }
     RefreshList();
 }

@@ -47,6 +47,13 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
         QDialog::keyPressEvent(event);
         return;
     }
+    // A focused push button takes Enter; elsewhere the default button does.
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
+        if (focused->isEnabled()) {
+            focused->click();
+        }
+        return;
+    }
     for (QPushButton* button : findChildren<QPushButton*>()) {
         if (button->isDefault()) {
             if (button->isEnabled() && button->isVisible()) {
@@ -223,10 +230,13 @@ void CDialog::CenterWindow() {
     if (!window_) {
         return;
     }
-    const QRect area = parent_ != nullptr ? parent_->window()->geometry()
-                       : QGuiApplication::primaryScreen()
-                           ? QGuiApplication::primaryScreen()->availableGeometry()
-                           : QRect();
+    // The size the layout will give the window once shown, then the middle of
+    // the owner, or of the screen the window opens on.
+    window_->resize(window_->size().expandedTo(window_->minimumSizeHint()));
+    const QScreen* screen = window_->screen();
+    const QRect area = parent_ != nullptr  ? parent_->window()->geometry()
+                       : screen != nullptr ? screen->availableGeometry()
+                                           : QRect();
     if (area.isValid()) {
         window_->move(area.center() - window_->rect().center());
     }

@@ -14,7 +14,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Enter presses the default button, or is OK when the dialog has none.
+    // Enter presses the focused push button, else the default button, or is
+    // OK when the dialog has neither.
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

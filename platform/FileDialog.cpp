@@ -6,6 +6,20 @@
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 
+namespace {
+
+// A new file name asks before it is taken; No goes back to the chooser.
+bool ConfirmCreate(QWidget* owner, const std::string& path) {
+    if (::access(path.c_str(), F_OK) == 0) {
+        return true;
+    }
+    return PlatformService::Current().ShowMessage(
+               owner, path + "\nThis file does not exist.\nDo you want to create it?", "Save As",
+               MB_ICONWARNING | MB_YESNO) == IDYES;
+}
+
+}  // namespace
+
 CFileDialog::CFileDialog(bool open, std::string defaultExtension, std::string fileName,
                          unsigned flags, std::string filter, QWidget* parent)
     : open_(open),
@@ -23,11 +37,13 @@ int CFileDialog::DoModal() {
     request.flags = flags_;
     request.filter = filter_;
     request.folder = GetCurrentDirectory();
-    const std::optional<std::string> chosen =
-        PlatformService::Current().ChooseFile(parent_, request);
-    if (!chosen || chosen->empty()) {
-        return IDCANCEL;
-    }
+    std::optional<std::string> chosen;
+    do {
+        chosen = PlatformService::Current().ChooseFile(parent_, request);
+        if (!chosen || chosen->empty()) {
+            return IDCANCEL;
+        }
+    } while (!open_ && (flags_ & OFN_CREATEPROMPT) && !ConfirmCreate(parent_, *chosen));
     path_ = *chosen;
     if (!(flags_ & OFN_NOCHANGEDIR)) {
         const std::size_t slash = path_.rfind('/');

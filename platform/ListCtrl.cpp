@@ -109,7 +109,7 @@ int CListCtrl::GetNextSelectedItem(int start) const {
 
 void CListCtrl::EnsureVisible(int item) {
     if (ReportListView* view = View()) {
-        view->scrollTo(view->Model().index(item, 0), QAbstractItemView::EnsureVisible);
+        view->scrollTo(view->Model().index(item, 0));
     }
 }
 

@@ -33,7 +33,7 @@ public:
     // The first selected item after `start` (-1: from the top), or -1.
     int GetNextSelectedItem(int start) const;
     std::vector<int> GetSelectedItems() const;
-    // Scrolls the item wholly into view.
+    // Scrolls the item wholly into view, keeping the horizontal position.
     void EnsureVisible(int item);
 
     // Header images: a list of images, and which one each column shows.

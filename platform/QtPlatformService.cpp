@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -65,12 +66,21 @@ int QtPlatformService::ShowMessage(QWidget* owner, const std::string& text,
         case MB_YESNO:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             break;
+        case MB_YESNOCANCEL:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
         case MB_OKCANCEL:
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             break;
         default:
             box.setStandardButtons(QMessageBox::Ok);
             break;
+    }
+    // Wide enough for its caption, which the title bar would otherwise cut.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int captionWidth = box.fontMetrics().horizontalAdvance(FromAnsi(caption)) + 120;
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     const ArrowCursor arrow;
     switch (box.exec()) {
@@ -81,7 +91,9 @@ int QtPlatformService::ShowMessage(QWidget* owner, const std::string& text,
         case QMessageBox::Cancel:
             return IDCANCEL;
         default:
-            return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+            return (flags & MB_TYPEMASK) == MB_YESNO         ? IDNO
+                   : (flags & MB_TYPEMASK) == MB_YESNOCANCEL ? IDCANCEL
+                                                             : IDOK;
     }
 }
 

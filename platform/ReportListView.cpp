@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "platform/AnsiCodec.h"
 #include "platform/Dialog.h"
@@ -147,6 +148,8 @@ ReportListView::ReportListView(QWidget* parent)
     setSortingEnabled(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // One tab stop: Tab leaves the list instead of moving its current row.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     header_->setSectionResizeMode(QHeaderView::Interactive);
@@ -166,6 +169,22 @@ void ReportListView::ConnectTo(CDialog& owner, int id) {
         NotifyInfo info;
         owner_->Dispatch(Notification::ListItemChanged, id_, info);
     });
+}
+
+void ReportListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const int left = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(left);
+}
+
+void ReportListView::focusInEvent(QFocusEvent* event) {
+    // Focus alone makes no row current: the selection mark comes from clicks
+    // and from the dialog only.
+    const bool hadCurrent = selectionModel()->currentIndex().isValid();
+    QTableView::focusInEvent(event);
+    if (!hadCurrent && event->reason() != Qt::MouseFocusReason) {
+        selectionModel()->clearCurrentIndex();
+    }
 }
 
 void ReportListView::Notify(Notification code, int row, QPoint screenPosition) {

@@ -71,7 +71,12 @@ public:
     OwnerDataModel& Model() { return *model_; }
     MarkerHeaderView& Header() { return *header_; }
 
+    // Rows come into view by vertical scrolling only, as in a report view:
+    // the columns stay where the user scrolled them.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

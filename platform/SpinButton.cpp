@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 SpinButton::SpinButton(QWidget* parent)
     : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
     auto* layout = new QVBoxLayout(this);
@@ -39,7 +41,8 @@ void SpinButton::SetRange(int lower, int upper) {
 }
 
 void SpinButton::SetPosition(int position) {
-    position_ = position;
+    // As UDM_SETPOS32: the position is kept within the range, either way round.
+    position_ = std::clamp(position, std::min(lower_, upper_), std::max(lower_, upper_));
     ShowPosition();
 }
 

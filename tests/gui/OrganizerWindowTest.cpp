@@ -106,6 +106,7 @@ TEST_F(MainWindow, PickedFileIsReadOnce) {
 
 TEST_F(MainWindow, SaveWritesTheStoreAndReportsAFailedWrite) {
     LoadPath(WriteDatabase("userdb.txt", 2));
+    WriteFile(dir_.File("saved.txt"), "an older database");
     platform_->fileAnswers.push_back(dir_.File("saved.txt"));
     Click(IDC_SAVE);
     ASSERT_EQ(platform_->fileRequests.size(), 1u);

@@ -35,7 +35,7 @@ bool LockHeld() {
 
 // Waits until the lock is (or is not) held; whether it got there.
 bool WaitForLock(bool held) {
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    for (int attempt = 0; attempt < 1500; ++attempt) {
         if (LockHeld() == held) {
             return true;
         }

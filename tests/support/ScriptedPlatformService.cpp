@@ -14,7 +14,8 @@ int ScriptedPlatformService::ShowMessage(QWidget*, const std::string& text,
         messageAnswers.pop_front();
         return answer;
     }
-    return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    const unsigned buttons = flags & MB_TYPEMASK;
+    return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
 }
 
 void ScriptedPlatformService::Beep(unsigned type) {

@@ -19,7 +19,8 @@ public:
     };
 
     // Answers, used in order; without one a box answers IDOK (or IDNO for a
-    // question), a chooser is cancelled and a menu is dismissed.
+    // Yes/No or Yes/No/Cancel question), a chooser is cancelled and a menu is
+    // dismissed.
     std::deque<int> messageAnswers;
     std::deque<std::optional<std::string>> fileAnswers;
     std::deque<std::string> folderAnswers;
