@@ -1,6 +1,7 @@
 #include "app/OrganizerDlg.h"
 
 #include "app/RecordColumns.h"
+#include "authoring/MakeSignatureDlg.h"
 #include "platform/FileDialog.h"
 #include "platform/Menu.h"
 #include "platform/WaitCursor.h"
@@ -41,6 +42,7 @@ const std::vector<MessageMapEntry<COrganizerDlg>>& COrganizerDlg::MessageMap() {
         ON_NOTIFY(ListDoubleClick, IDC_RECORD_LIST, OnListDoubleClick),
         ON_EN_SETFOCUS(IDC_FIND, OnFindChange),
         ON_BN_CLICKED(IDC_GO, OnGo),
+        ON_BN_CLICKED(IDC_MAKE, OnMake),
     };
     return map;
 }
@@ -145,6 +147,14 @@ bool COrganizerDlg::SaveThroughChooser() {
     }
     unsavedChanges_ = false;
     return true;
+}
+
+void COrganizerDlg::OnMake() {
+    CMakeSignatureDlg dialog;
+    dialog.owner = this;
+    if (dialog.DoModal() == IDOK) {
+        RefreshList();
+    }
 }
 
 void COrganizerDlg::LoadDatabase() {

@@ -67,6 +67,7 @@ private:
     void OnChangeDatabasePath();
     void OnPickDatabase();
     void OnSave();
+    void OnMake();
     // The Save chooser and the write; true once the store was saved.
     bool SaveThroughChooser();
     // False when the user keeps the window open.

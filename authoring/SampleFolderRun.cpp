@@ -3,7 +3,8 @@
 #include "files/DirectoryWalker.h"
 
 SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunRequest& request,
-                                const SampleFileObserver& observer) {
+                                const SampleFileObserver& observer,
+                                const SampleRunGate& beforeFile) {
     const bool fromOffset = request.mode == SampleMode::Offset;
     sampler.Begin(fromOffset ? request.startOffset : 0,
                   request.autoLength ? SignatureSampler::kAutoLength : request.length);
@@ -14,6 +15,10 @@ SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunReques
         const DirectoryEntry& entry = walker.Current();
         if (entry.attributes & kFileAttributeDirectory) {
             continue;
+        }
+        if (beforeFile && !beforeFile(entry.name)) {
+            result.stopped = true;
+            return result;
         }
         std::optional<std::int32_t> entryPointOffset;
         const SampleOutcome outcome =

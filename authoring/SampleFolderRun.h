@@ -20,6 +20,7 @@ struct SampleRunResult {
     int sampled = 0;
     int skipped = 0;
     int notPe = 0;
+    bool stopped = false;  // the gate ended the run; the pattern was not built
 };
 
 struct SampledFile {
@@ -32,7 +33,12 @@ struct SampledFile {
 // Called for every file of a run, in turn.
 using SampleFileObserver = std::function<void(const SampledFile& file)>;
 
+// Asked before each file is read, with its entry's name; false stops the run.
+using SampleRunGate = std::function<bool(const std::string& name)>;
+
 // One run over every entry of the folder that is not a folder, in the order
-// the file system gives them; the pattern is left as the sampler's current text.
+// the file system gives them; the pattern is left as the sampler's current
+// text. A run the gate stops leaves the current text as it was.
 SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunRequest& request,
-                                const SampleFileObserver& observer = {});
+                                const SampleFileObserver& observer = {},
+                                const SampleRunGate& beforeFile = {});

@@ -106,12 +106,6 @@ protected:
 // The multi-line text box (a rich edit on Win32).
 class TextBoxAdapter : public AdapterOf<QPlainTextEdit> {
 public:
-    void Prepare(QWidget& widget, const QWidget&) const override {
-        auto& text = static_cast<QPlainTextEdit&>(widget);
-        if (text.property("readOnly").toBool()) {
-            text.setReadOnly(true);
-        }
-    }
     void Wire(QWidget& widget, CDialog& dialog, int id) const override {
         QObject::connect(static_cast<QPlainTextEdit*>(&widget), &QPlainTextEdit::textChanged,
                          dialog.Window(),

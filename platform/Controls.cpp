@@ -30,6 +30,12 @@ bool CWnd::IsWindowEnabled() const {
     return owner_ != nullptr && owner_->IsWindowEnabled(id_);
 }
 
+void CWnd::ShowWindow(bool show) {
+    if (QWidget* widget = GetWidget()) {
+        widget->setVisible(show);
+    }
+}
+
 void CWnd::SetWindowText(std::string_view text) {
     if (owner_ != nullptr) {
         owner_->SetDlgItemText(id_, text);

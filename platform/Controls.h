@@ -17,6 +17,7 @@ public:
     void EnableWindow(bool enable);
     bool IsWindowEnabled() const;
     void SetWindowText(std::string_view text);
+    void ShowWindow(bool show);
     std::string GetWindowText() const;
 
 protected:

@@ -146,7 +146,18 @@ bool CDialog::OnCommand(int) {
 void CDialog::OnSysCommand(int) {}
 
 bool CDialog::Dispatch(Notification code, int id, NotifyInfo& info) {
-    return id != 0 && !destroyed_ && OnMessage(code, id, info);
+    if (id == 0 || destroyed_) {
+        return false;
+    }
+    if (OnMessage(code, id, info)) {
+        return true;
+    }
+    // The OK and Cancel buttons end in OnOK and OnCancel unless the map takes them.
+    if (code == Notification::ButtonClicked && (id == IDOK || id == IDCANCEL)) {
+        id == IDOK ? OnOK() : OnCancel();
+        return true;
+    }
+    return false;
 }
 
 QWidget* CDialog::GetDlgItem(int id) const {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include <vector>
 
 #include "platform/PlatformService.h"
@@ -21,6 +23,10 @@ std::string BrowseForFolder(QWidget* owner, const std::string& title, unsigned) 
 
 bool SetClipboardText(const std::string& text) {
     return PlatformService::Current().SetClipboardText(text);
+}
+
+void PumpMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 std::string GetCurrentDirectory() {

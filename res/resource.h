@@ -68,6 +68,8 @@
     X(IDC_FORMAT_FENWICK, 1075)     \
     X(IDC_SOURCE_PAGE, 1076)        \
     X(IDC_SOURCE_SITE, 1077)        \
+    X(IDC_PROGRESS, 1080)           \
+    X(IDC_STOP, 1081)               \
     X(ID_ENTRY_VIEW, 32771)         \
     X(ID_ENTRY_KILL, 32773)
 

@@ -9,6 +9,9 @@
 int ScriptedPlatformService::ShowMessage(QWidget*, const std::string& text,
                                          const std::string& caption, unsigned flags) {
     messages.push_back({text, caption, flags});
+    if (onMessage) {
+        onMessage(messages.back());
+    }
     if (!messageAnswers.empty()) {
         const int answer = messageAnswers.front();
         messageAnswers.pop_front();

@@ -30,6 +30,8 @@ public:
     // drives it and may end it. A dialog still open afterwards, or with no
     // script left, is cancelled, so no test ever waits for a person.
     std::deque<std::function<void(CDialog&)>> modalScripts;
+    // Run at every box, after it was recorded: what the user does meanwhile.
+    std::function<void(const Message&)> onMessage;
 
     std::vector<Message> messages;
     std::vector<unsigned> beeps;

@@ -1,0 +1,273 @@
+#include "authoring/MakeSignatureDlg.h"
+
+#include <cstdio>
+
+#include "app/OrganizerDlg.h"
+#include "authoring/AppendedRecord.h"
+#include "platform/WaitCursor.h"
+#include "platform/Win32Api.h"
+#include "platform/Win32Constants.h"
+#include "res/resource.h"
+#include "text/SignatureDump.h"
+#include "ui_MakeSignatureDialog.h"
+
+namespace {
+
+// A run that takes longer than this shows its progress and a Stop button.
+constexpr std::chrono::milliseconds kProgressAfter(500);
+// How often a run lets the window repaint and take Esc or Stop.
+constexpr std::chrono::milliseconds kPumpEvery(40);
+
+// The controls a run locks, in tab order.
+constexpr int kRunLockedControls[] = {
+    IDC_FOLDER,       IDC_BROWSE_FOLDER, IDC_START,      IDC_START_VA,
+    IDC_START_OFFSET, IDC_LENGTH,        IDC_LENGTH_HEX, IDC_LENGTH_DEC,
+    IDC_AUTO_LENGTH,  IDC_EP_ONLY,       IDC_TITLE,      IDC_KV_STYLE,
+    IDC_ANCHOR,       IDC_SHIFT,         IDC_RUN_MAKE,   IDOK,
+};
+
+void ShowError(QWidget* owner, const std::string& text, const char* caption) {
+    MessageBox(owner, text, caption, MB_ICONERROR | MB_OK);
+}
+
+}  // namespace
+
+const std::vector<MessageMapEntry<CMakeSignatureDlg>>& CMakeSignatureDlg::MessageMap() {
+    static const std::vector<MessageMapEntry<CMakeSignatureDlg>> map = {
+        ON_BN_CLICKED(IDC_BROWSE_FOLDER, OnBrowseFolder),
+        ON_BN_CLICKED(IDC_START_VA, OnStartVa),
+        ON_BN_CLICKED(IDC_START_OFFSET, OnStartOffset),
+        ON_BN_CLICKED(IDC_LENGTH_HEX, OnLengthHex),
+        ON_BN_CLICKED(IDC_LENGTH_DEC, OnLengthDec),
+        ON_BN_CLICKED(IDC_AUTO_LENGTH, OnAutoLength),
+        ON_BN_CLICKED(IDC_EP_ONLY, OnEpOnly),
+        ON_BN_CLICKED(IDC_KV_STYLE, OnKvStyle),
+        ON_BN_CLICKED(IDC_RUN_MAKE, OnMake),
+        ON_BN_CLICKED(IDC_STOP, OnStop),
+    };
+    return map;
+}
+
+CMakeSignatureDlg::CMakeSignatureDlg(QWidget* parent) : CDialog(parent) {}
+
+void CMakeSignatureDlg::SetupTemplate(QDialog& window) {
+    Ui::MakeSignatureDialog ui;
+    ui.setupUi(&window);
+}
+
+void CMakeSignatureDlg::DoDataExchange() {
+    DDX_Control(IDC_DUMP, dump_);
+    DDX_Control(IDC_ANCHOR, anchors_);
+    DDX_Control(IDC_KV_STYLE, kvStyle_);
+    DDX_Control(IDC_EP_ONLY, epOnly_);
+    DDX_Control(IDC_AUTO_LENGTH, autoLength_);
+    DDX_Control(IDC_LENGTH_HEX, lengthHex_);
+    DDX_Control(IDC_LENGTH_DEC, lengthDec_);
+    DDX_Control(IDC_START_VA, startVa_);
+    DDX_Control(IDC_START_OFFSET, startOffset_);
+    DDX_Control(IDC_PROGRESS, progress_);
+    DDX_Control(IDC_STOP, stop_);
+}
+
+bool CMakeSignatureDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CenterWindow();
+    kvStyle_.SetCheck(1);
+    ApplyKvStyleRule();
+    autoLength_.SetCheck(1);
+    ApplyAutoLengthRule();
+    epOnly_.SetCheck(1);
+    ApplyEpOnlyRule();
+    startVa_.SetCheck(1);
+    startMode_ = StartMode::Va;
+    lengthHex_.SetCheck(1);
+    lengthRadix_ = LengthRadix::Hex;
+    dump_.SetDefaultCharFormat("Courier New", 10, false);
+    dump_.SetReadOnly(true);
+    anchors_.SetCurSel(-1);
+    progress_.ShowWindow(false);
+    stop_.ShowWindow(false);
+    return true;
+}
+
+void CMakeSignatureDlg::OnBrowseFolder() {
+    const std::string folder =
+        BrowseForFolder(Window(), "Path to different files", kBrowseFolderFlags);
+    if (!folder.empty()) {
+        SetDlgItemPath(IDC_FOLDER, folder);
+    }
+}
+
+void CMakeSignatureDlg::OnStartVa() {
+    startMode_ = StartMode::Va;
+}
+void CMakeSignatureDlg::OnStartOffset() {
+    startMode_ = StartMode::Offset;
+}
+void CMakeSignatureDlg::OnLengthHex() {
+    lengthRadix_ = LengthRadix::Hex;
+}
+void CMakeSignatureDlg::OnLengthDec() {
+    lengthRadix_ = LengthRadix::Dec;
+}
+void CMakeSignatureDlg::OnKvStyle() {
+    ApplyKvStyleRule();
+}
+void CMakeSignatureDlg::OnAutoLength() {
+    ApplyAutoLengthRule();
+}
+void CMakeSignatureDlg::OnEpOnly() {
+    ApplyEpOnlyRule();
+}
+
+void CMakeSignatureDlg::ApplyKvStyleRule() {
+    const bool checked = kvStyle_.GetCheck() == 1;
+    EnableWindow(IDC_ANCHOR, checked);
+    EnableWindow(IDC_SHIFT, checked);
+}
+
+void CMakeSignatureDlg::ApplyAutoLengthRule() {
+    const bool checked = autoLength_.GetCheck() == 1;
+    for (int id : {IDC_LENGTH, IDC_LENGTH_HEX, IDC_LENGTH_DEC}) {
+        EnableWindow(id, !checked);
+    }
+}
+
+void CMakeSignatureDlg::ApplyEpOnlyRule() {
+    const bool checked = epOnly_.GetCheck() == 1;
+    for (int id : {IDC_START, IDC_START_VA, IDC_START_OFFSET}) {
+        EnableWindow(id, !checked);
+    }
+}
+
+MakeInputs CMakeSignatureDlg::Inputs() const {
+    MakeInputs inputs;
+    inputs.folder = GetDlgItemPath(IDC_FOLDER);
+    inputs.start = GetDlgItemText(IDC_START);
+    inputs.length = GetDlgItemText(IDC_LENGTH);
+    inputs.entryPoint = epOnly_.GetCheck() == 1;
+    inputs.autoLength = autoLength_.GetCheck() == 1;
+    inputs.startMode = startMode_;
+    inputs.lengthRadix = lengthRadix_;
+    return inputs;
+}
+
+void CMakeSignatureDlg::OnMake() {
+    if (running_) {
+        return;
+    }
+    SampleRunRequest request;
+    switch (ReadMakeInputs(Inputs(), request)) {
+        case MakeInputProblem::EmptyLength:
+            ShowError(Window(), "Gimme a length, plz ...", "Empty length !");
+            return;
+        case MakeInputProblem::EmptyPath:
+            ShowError(Window(), "Gimme a path, plz ...", "Empty path !");
+            return;
+        case MakeInputProblem::None:
+            break;
+    }
+    Run(request);
+}
+
+void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
+    running_ = true;
+    stopRequested_ = false;
+    runStart_ = std::chrono::steady_clock::now();
+    lastPump_ = runStart_;
+    LockControls(true);
+    BeginWaitCursor();
+    int done = 0;
+    const SampleRunResult result = RunSampleFolder(
+        sampler_, request,
+        [this, &done](const SampledFile& file) {
+            ++done;
+            AfterFile(file);
+        },
+        [this, &done](const std::string& name) { return BeforeFile(done, name); });
+    EndWaitCursor();
+    LockControls(false);
+    progress_.ShowWindow(false);
+    stop_.ShowWindow(false);
+    running_ = false;
+    if (!result.stopped) {
+        dump_.SetWindowText(FormatSignatureDump(sampler_.CurrentText()));
+    }
+}
+
+bool CMakeSignatureDlg::BeforeFile(int done, const std::string& name) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump_ >= kPumpEvery) {
+        lastPump_ = now;
+        if (now - runStart_ >= kProgressAfter) {
+            progress_.SetWindowText(std::to_string(done) + " files done, reading " + name);
+            progress_.ShowWindow(true);
+            stop_.ShowWindow(true);
+        }
+        PumpMessages();
+    }
+    return !stopRequested_;
+}
+
+void CMakeSignatureDlg::AfterFile(const SampledFile& file) {
+    if (file.outcome == SampleOutcome::NotPe) {
+        ShowError(Window(), file.name, "Is NOT PE !");
+        RestoreWaitCursor();
+    }
+    if (file.entryPointOffset) {
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "%08X", static_cast<unsigned>(*file.entryPointOffset));
+        SetDlgItemText(IDC_START, offset);
+        startVa_.SetCheck(0);
+        startOffset_.SetCheck(1);
+        startMode_ = StartMode::Offset;
+    }
+}
+
+void CMakeSignatureDlg::LockControls(bool lock) {
+    if (lock) {
+        lockedControls_.clear();
+        for (int id : kRunLockedControls) {
+            lockedControls_.emplace_back(id, IsWindowEnabled(id));
+            EnableWindow(id, false);
+        }
+        return;
+    }
+    for (const auto& [id, enabled] : lockedControls_) {
+        EnableWindow(id, enabled);
+    }
+    lockedControls_.clear();
+}
+
+void CMakeSignatureDlg::OnStop() {
+    stopRequested_ = true;
+}
+
+void CMakeSignatureDlg::OnCancel() {
+    if (running_) {
+        stopRequested_ = true;
+        return;
+    }
+    CDialog::OnCancel();
+}
+
+void CMakeSignatureDlg::OnOK() {
+    if (running_ || owner == nullptr) {
+        return;
+    }
+    if (sampler_.CurrentText().empty()) {
+        ShowError(Window(), "Nothing to do ...", "Empty signature !");
+        return;
+    }
+    const std::string title = GetDlgItemText(IDC_TITLE);
+    if (title.empty()) {
+        ShowError(Window(), "Gimme a title, plz ...", "Empty title !");
+        return;
+    }
+    auto record = MakeAppendedRecord(
+        sampler_.CurrentText(), title, anchors_.GetItemText(anchors_.GetCurSel()),
+        GetDlgItemText(IDC_SHIFT), epOnly_.GetCheck() == 1, owner->Store().GetCount());
+    if (owner->AddNewRecord(std::move(record), *this)) {
+        CDialog::OnOK();
+    }
+}

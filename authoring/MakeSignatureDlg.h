@@ -1,0 +1,82 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "authoring/MakeRequest.h"
+#include "authoring/SignatureSampler.h"
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
+
+class COrganizerDlg;
+
+// Builds a new signature from a folder of sample files and appends it, with a
+// title and a hint, to the owner's store.
+class CMakeSignatureDlg : public CDialog {
+public:
+    explicit CMakeSignatureDlg(QWidget* parent = nullptr);
+
+    // The main window whose store receives the record; nothing is appended without one.
+    COrganizerDlg* owner = nullptr;
+
+    const std::string& CurrentText() const { return sampler_.CurrentText(); }
+    bool IsRunning() const { return running_; }
+
+protected:
+    void SetupTemplate(QDialog& window) override;
+    void DoDataExchange() override;
+    bool OnInitDialog() override;
+    // Append.
+    void OnOK() override;
+    // Esc and the close box stop a run; otherwise they end the dialog.
+    void OnCancel() override;
+
+private:
+    DECLARE_MESSAGE_MAP(CMakeSignatureDlg)
+
+    void OnBrowseFolder();
+    void OnStartVa();
+    void OnStartOffset();
+    void OnLengthHex();
+    void OnLengthDec();
+    void OnKvStyle();
+    void OnAutoLength();
+    void OnEpOnly();
+    void OnMake();
+    void OnStop();
+
+    void ApplyKvStyleRule();
+    void ApplyAutoLengthRule();
+    void ApplyEpOnlyRule();
+    MakeInputs Inputs() const;
+    void Run(const SampleRunRequest& request);
+    // Before each file: the progress line once the run has taken a while,
+    // and the window kept alive. False once a stop was asked for.
+    bool BeforeFile(int done, const std::string& name);
+    void AfterFile(const SampledFile& file);
+    // Every control but Stop disabled for the run, and back as they were.
+    void LockControls(bool lock);
+
+    SignatureSampler sampler_;
+    StartMode startMode_ = StartMode::Va;
+    LengthRadix lengthRadix_ = LengthRadix::Hex;
+    CRichEditCtrl dump_;
+    CComboBoxEx anchors_;
+    CButton kvStyle_;
+    CButton epOnly_;
+    CButton autoLength_;
+    CButton lengthHex_;
+    CButton lengthDec_;
+    CButton startVa_;
+    CButton startOffset_;
+    CStatic progress_;
+    CButton stop_;
+
+    bool running_ = false;
+    bool stopRequested_ = false;
+    std::chrono::steady_clock::time_point runStart_;
+    std::chrono::steady_clock::time_point lastPump_;
+    std::vector<std::pair<int, bool>> lockedControls_;
+};

@@ -1,0 +1,258 @@
+#include <QComboBox>
+#include <QPlainTextEdit>
+
+#include <filesystem>
+
+#include "authoring/MakeSignatureDlg.h"
+#include "gui/OrganizerFixture.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Win32Constants.h"
+#include "store/DatabaseFormat.h"
+#include "support/PeBuilder.h"
+#include "support/ProcessRunner.h"
+
+namespace {
+
+// A PE32 file whose entry point (RVA 0x1010, file offset 0x410) holds `code`
+// and whose bytes from offset 0x400 on count up.
+std::string PeWithCode(const std::string& code, std::uint32_t entry = 0x1010) {
+    std::string counting;
+    for (int i = 0; i < 0x200; ++i) {
+        counting.push_back(static_cast<char>(i));
+    }
+    return PeBuilder()
+        .EntryPoint(entry)
+        .Section(0x1000, 0x1000, 0x400)
+        .Bytes(0x400, counting)
+        .Bytes(0x400 + entry - 0x1000, HexBytes(code))
+        .MinimumSize(0x600)
+        .Build();
+}
+
+// The Make dialog over the main window, which owns the store it appends to.
+class MakeDialog : public OrganizerWindow {
+protected:
+    MakeDialog() {
+        make_.owner = &dialog_;
+        EXPECT_TRUE(make_.Create());
+        make_.Window()->show();
+        std::filesystem::create_directory(Samples());
+    }
+
+    std::string Samples() { return dir_.File("samples"); }
+    void Sample(const std::string& name, const std::string& bytes) {
+        WriteFile(Samples() + "/" + name, bytes);
+    }
+    void MakeClick(int id) { ClickButton(make_, id); }
+    void Set(int id, const std::string& text) { make_.SetDlgItemText(id, text); }
+    std::string Get(int id) { return make_.GetDlgItemText(id); }
+    bool On(int id) { return make_.IsWindowEnabled(id); }
+    void SelectAnchor(int index) {
+        ControlOf<QComboBox>(make_, IDC_ANCHOR)->setCurrentIndex(index);
+    }
+    std::vector<std::string> Captions() {
+        std::vector<std::string> captions;
+        for (const auto& message : platform_->messages) {
+            captions.push_back(message.caption);
+        }
+        return captions;
+    }
+    // Offset runs from 0x400 with a typed length.
+    void ChooseOffsetRuns() {
+        MakeClick(IDC_EP_ONLY);
+        MakeClick(IDC_AUTO_LENGTH);
+        MakeClick(IDC_START_OFFSET);
+        Set(IDC_START, "400");
+        Set(IDC_FOLDER, Samples());
+    }
+    void MakeWithLength(const std::string& length, int radix) {
+        MakeClick(radix);
+        Set(IDC_LENGTH, length);
+        MakeClick(IDC_RUN_MAKE);
+    }
+    void MakeAtEntryPoint() {
+        Set(IDC_FOLDER, Samples());
+        MakeClick(IDC_RUN_MAKE);
+    }
+
+    CMakeSignatureDlg make_;
+};
+
+TEST_F(MakeDialog, OpensWithItsBoxesCheckedAndTheRulesApplied) {
+    EXPECT_EQ(ToAnsi(make_.Window()->windowTitle()), "Make Sugnature");
+    for (int id : {IDC_KV_STYLE, IDC_AUTO_LENGTH, IDC_EP_ONLY, IDC_START_VA, IDC_LENGTH_HEX}) {
+        EXPECT_TRUE(IsChecked(make_, id)) << id;
+    }
+    for (int id : {IDC_START_OFFSET, IDC_LENGTH_DEC}) {
+        EXPECT_FALSE(IsChecked(make_, id)) << id;
+    }
+    EXPECT_TRUE(On(IDC_ANCHOR) && On(IDC_SHIFT));
+    for (int id :
+         {IDC_LENGTH, IDC_LENGTH_HEX, IDC_LENGTH_DEC, IDC_START, IDC_START_VA, IDC_START_OFFSET}) {
+        EXPECT_FALSE(On(id)) << id;
+    }
+    auto* dump = ControlOf<QPlainTextEdit>(make_, IDC_DUMP);
+    EXPECT_TRUE(dump->isReadOnly());
+    EXPECT_EQ(dump->font().family(), "Courier New");
+    EXPECT_EQ(dump->font().pointSize(), 10);
+    EXPECT_EQ(ControlOf<QComboBox>(make_, IDC_ANCHOR)->currentIndex(), -1);
+    EXPECT_EQ(ControlOf<QComboBox>(make_, IDC_ANCHOR)->count(), 9);
+
+    MakeClick(IDC_KV_STYLE);
+    EXPECT_FALSE(On(IDC_ANCHOR) || On(IDC_SHIFT));
+    MakeClick(IDC_AUTO_LENGTH);
+    EXPECT_TRUE(On(IDC_LENGTH) && On(IDC_LENGTH_HEX) && On(IDC_LENGTH_DEC));
+    MakeClick(IDC_EP_ONLY);
+    EXPECT_TRUE(On(IDC_START) && On(IDC_START_VA) && On(IDC_START_OFFSET));
+}
+
+TEST_F(MakeDialog, EmptyInputsAreReportedAndChangeNothing) {
+    MakeClick(IDOK);
+    MakeClick(IDC_AUTO_LENGTH);
+    MakeClick(IDC_RUN_MAKE);
+    Set(IDC_LENGTH, "10");
+    MakeClick(IDC_RUN_MAKE);
+    EXPECT_EQ(Captions(),
+              (std::vector<std::string>{"Empty signature !", "Empty length !", "Empty path !"}));
+    EXPECT_EQ(platform_->messages[0].text, "Nothing to do ...");
+    EXPECT_EQ(platform_->messages[1].text, "Gimme a length, plz ...");
+    EXPECT_EQ(platform_->messages[2].text, "Gimme a path, plz ...");
+    for (const auto& message : platform_->messages) {
+        EXPECT_EQ(message.flags, MB_ICONERROR | MB_OK);
+    }
+    EXPECT_EQ(make_.CurrentText(), "");
+    EXPECT_FALSE(make_.IsEnded());
+}
+
+TEST_F(MakeDialog, AnEntryPointRunReportsEachNonPeFileAndSwitchesToOffset) {
+    Sample("first.exe", PeWithCode("60 E8 00 00 00 00 5D 81 ED", 0x1010));
+    Sample("notes.txt", "not a program");
+    MakeAtEntryPoint();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Is NOT PE !"});
+    EXPECT_EQ(platform_->messages[0].text, "notes.txt");
+    EXPECT_EQ(make_.CurrentText().substr(0, 27), "60 E8 00 00 00 00 5D 81 ED ");
+    EXPECT_EQ(Get(IDC_START), "00000410");
+    EXPECT_TRUE(IsChecked(make_, IDC_START_OFFSET));
+    EXPECT_FALSE(IsChecked(make_, IDC_START_VA));
+    EXPECT_NE(Get(IDC_DUMP).find("60 E8 00 00"), std::string::npos);
+
+    MakeClick(IDC_EP_ONLY);
+    EXPECT_TRUE(On(IDC_START));
+    EXPECT_EQ(Get(IDC_START), "00000410") << "the last accepted file's offset stays";
+}
+
+TEST_F(MakeDialog, TheLengthIsReadInTheChosenRadix) {
+    Sample("a.bin", PeWithCode("90"));
+    ChooseOffsetRuns();
+    MakeWithLength("100", IDC_LENGTH_HEX);
+    EXPECT_EQ(make_.CurrentText().size(), 256u * 3);
+    MakeWithLength("100", IDC_LENGTH_DEC);
+    EXPECT_EQ(make_.CurrentText().size(), 100u * 3);
+    EXPECT_EQ(make_.CurrentText().substr(0, 12), "00 01 02 03 ");
+}
+
+TEST_F(MakeDialog, AppendBuildsTheRecordAndEndsWithOk) {
+    AddRecord("[Held]", "77 77");
+    ClickHeader(3);
+    Sample("a.exe", PeWithCode("60 E8 00 00 00 00 5D 81 ED"));
+    MakeClick(IDC_AUTO_LENGTH);
+    Set(IDC_LENGTH, "5");
+    MakeAtEntryPoint();
+    ASSERT_EQ(make_.CurrentText(), "60 E8 00 00 00 ");
+    Set(IDC_TITLE, "   ");
+    SelectAnchor(2);
+    Set(IDC_SHIFT, "10");
+    MakeClick(IDC_KV_STYLE);
+    MakeClick(IDOK);
+    EXPECT_TRUE(make_.IsEnded());
+    EXPECT_EQ(make_.Result(), IDOK);
+    ASSERT_EQ(dialog_.Store().GetCount(), 2);
+    const SignatureRecord& made = *dialog_.Store().GetAt(0);
+    EXPECT_EQ(made.Title(), "[] // Hint = $EP_WIN + $10") << "the anchor stays without KV Style";
+    EXPECT_EQ(made.Signature(), "60 E8 00 00 00 ");
+    EXPECT_EQ(made.byteCount, 5);
+    EXPECT_EQ(made.epOnly, 1);
+    EXPECT_EQ(made.number, 1) << "the store's count when it was made";
+    EXPECT_EQ(made.stored, 0);
+    EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(4), 0) << "sorted by signature again";
+}
+
+TEST_F(MakeDialog, TheSamePatternIsRefusedWhateverTheTitle) {
+    AddRecord("[Old]", "60 e8 00 00 00 ");
+    Sample("a.exe", PeWithCode("60 E8 00 00 00 00"));
+    MakeClick(IDC_AUTO_LENGTH);
+    Set(IDC_LENGTH, "5");
+    MakeAtEntryPoint();
+    Set(IDC_TITLE, "New");
+    MakeClick(IDOK);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Duplicate entry !"});
+    EXPECT_FALSE(make_.IsEnded());
+    EXPECT_EQ(dialog_.Store().GetCount(), 1);
+    Set(IDC_TITLE, "");
+    MakeClick(IDOK);
+    EXPECT_EQ(Captions().back(), "Empty title !");
+}
+
+TEST_F(MakeDialog, EscStopsARunAndTheRunChangesNothing) {
+    Sample("a.exe", PeWithCode("60 E8"));
+    MakeAtEntryPoint();
+    const std::string before = make_.CurrentText();
+    const std::string dump = Get(IDC_DUMP);
+    ASSERT_FALSE(before.empty());
+    for (const char* name : {"b.txt", "c.txt", "d.txt"}) {
+        Sample(name, "text");
+    }
+    platform_->onMessage = [this](const ScriptedPlatformService::Message&) {
+        EXPECT_TRUE(make_.IsRunning());
+        EXPECT_FALSE(On(IDC_RUN_MAKE)) << "no second run while one goes on";
+        QTest::keyClick(make_.Window(), Qt::Key_Escape);
+    };
+    MakeAtEntryPoint();
+    EXPECT_EQ(Captions().size(), 1u) << "the run stopped after the first box";
+    EXPECT_EQ(make_.CurrentText(), before);
+    EXPECT_EQ(Get(IDC_DUMP), dump);
+    EXPECT_FALSE(make_.IsEnded()) << "Esc stopped the run, not the dialog";
+    EXPECT_TRUE(On(IDC_RUN_MAKE));
+
+    platform_->onMessage = nullptr;
+    QTest::keyClick(make_.Window(), Qt::Key_Escape);
+    EXPECT_TRUE(make_.IsEnded());
+    EXPECT_EQ(make_.Result(), IDCANCEL);
+    EXPECT_EQ(dialog_.Store().GetCount(), 0);
+}
+
+TEST_F(MakeDialog, TheRecordIsTheOneTheCommandLineMakes) {
+    Sample("a.exe", PeWithCode("55 8B EC 6A FF 68 00 00 00 00"));
+    Sample("b.exe", PeWithCode("55 8B EC 6A FE 68 10 20 30 40", 0x1020));
+    MakeAtEntryPoint();
+    Set(IDC_TITLE, " Tiny C ");
+    SelectAnchor(7);
+    Set(IDC_SHIFT, "-20");
+    MakeClick(IDOK);
+    ASSERT_EQ(dialog_.Store().GetCount(), 1);
+    std::string block;
+    AppendRecordBlock(block, *dialog_.Store().GetAt(0));
+    const ProcessResult cli = RunProcess(RUVO_SIG_PATH,
+                                         {"make", "--ep", "--auto", "--title", " Tiny C ",
+                                          "--anchor", "$HDR_START", "--shift", "-20", Samples()},
+                                         dir_.Path());
+    EXPECT_EQ(cli.status, 0) << cli.err;
+    EXPECT_EQ(cli.out, block);
+}
+
+TEST_F(OrganizerWindow, TheMakeButtonOpensTheDialogAndShowsTheNewRecord) {
+    std::filesystem::create_directory(dir_.File("samples"));
+    WriteFile(dir_.File("samples/a.exe"), PeWithCode("60 E8 00 00 00 00"));
+    platform_->modalScripts.push_back([this](CDialog& make) {
+        make.SetDlgItemText(IDC_FOLDER, dir_.File("samples"));
+        ClickButton(make, IDC_RUN_MAKE);
+        make.SetDlgItemText(IDC_TITLE, "Made");
+        ClickButton(make, IDOK);
+    });
+    Click(IDC_MAKE);
+    EXPECT_EQ(platform_->modalCaptions, std::vector<std::string>{"Make Sugnature"});
+    EXPECT_EQ(List()->model()->rowCount(), 1);
+    EXPECT_EQ(Cell(0, 3), "[Made]");
+}
+
+}  // namespace
