@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "store/DatabaseFormat.h"
@@ -34,6 +36,10 @@ bool IsDecimalText(const std::string& text) {
 int Fail(int status, const std::string& sentence) {
     std::cerr << "ruvo-sig: " << sentence << std::endl;
     return status;
+}
+
+int CannotWrite(const std::string& what, int error) {
+    return Fail(kExitFailure, "cannot write " + what + ": " + std::strerror(error));
 }
 
 std::unique_ptr<SignatureStore> NewStore() {
@@ -111,16 +117,20 @@ bool LoadDatabases(const std::vector<std::string>& paths, SignatureStore& store,
     return true;
 }
 
-bool WriteStandardOutput(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-           std::fflush(stdout) == 0;
+int PrintOutput(const std::string& text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        std::fflush(stdout) == 0) {
+        return 0;
+    }
+    return CannotWrite("to standard output", errno != 0 ? errno : EIO);
 }
 
 int WriteDatabaseOutput(const SignatureStore& store, const std::string& outPath) {
     if (!outPath.empty()) {
         if (!SaveDatabase(outPath, store)) {
-            return Fail(kExitFailure, "cannot write '" + outPath +
-                                          "'; check that its folder exists and is writable.");
+            const int error = errno;
+            return CannotWrite("'" + outPath + "'", error);
         }
         return 0;
     }
@@ -128,10 +138,7 @@ int WriteDatabaseOutput(const SignatureStore& store, const std::string& outPath)
     for (int i = 0; i < store.GetCount(); ++i) {
         AppendRecordBlock(text, *store.GetAt(i));
     }
-    if (!WriteStandardOutput(text)) {
-        return Fail(kExitFailure, "cannot write to standard output; check where it leads.");
-    }
-    return 0;
+    return PrintOutput(text);
 }
 
 Progress::Progress(std::string what)

@@ -16,6 +16,10 @@ inline constexpr int kExitUsage = 2;
 // Writes "ruvo-sig: " and the sentence to standard error; returns `status`.
 int Fail(int status, const std::string& sentence);
 
+// Says that `what` ("'out.txt'", "to standard output") could not be written
+// and the system's reason for it; returns kExitFailure.
+int CannotWrite(const std::string& what, int error);
+
 // A store set up the way the organizer's main window sets it up.
 std::unique_ptr<SignatureStore> NewStore();
 
@@ -49,8 +53,9 @@ std::unique_ptr<SignatureStore> LoadSortedStore(const std::vector<std::string>& 
 // or, when it is empty, to standard output. Returns the exit status.
 int WriteDatabaseOutput(const SignatureStore& store, const std::string& outPath);
 
-// Writes text to standard output in one piece; false when that failed.
-bool WriteStandardOutput(const std::string& text);
+// Writes text to standard output in one piece. Returns the exit status: 0, or
+// kExitFailure once it has said why the text could not be written.
+int PrintOutput(const std::string& text);
 
 // Progress on standard error, shown only when it is a terminal.
 class Progress {

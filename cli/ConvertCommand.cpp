@@ -24,7 +24,7 @@ public:
             }
             output.append(*converted).push_back('\n');
         }
-        return WriteStandardOutput(output) ? 0 : kExitFailure;
+        return PrintOutput(output);
     }
 
 private:

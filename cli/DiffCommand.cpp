@@ -32,7 +32,7 @@ public:
             output.push_back('\n');
         }
         output.append("merge = ").append(diff.Merge().Signature()).push_back('\n');
-        return WriteStandardOutput(output) ? 0 : kExitFailure;
+        return PrintOutput(output);
     }
 
 private:

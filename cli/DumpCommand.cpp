@@ -13,9 +13,7 @@ public:
         return command;
     }
 
-    int Run() override {
-        return WriteStandardOutput(FormatSignatureDump(signature_)) ? 0 : kExitFailure;
-    }
+    int Run() override { return PrintOutput(FormatSignatureDump(signature_)); }
 
 private:
     std::string signature_;

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <map>
 
 #include "cli/CliSupport.h"
@@ -43,8 +44,8 @@ public:
         }
         const ExportFormat format = Formats().at(format_);
         if (!WriteExport(format, *store, folder_)) {
-            return Fail(kExitFailure, "cannot write '" + folder_ + "/" + ExportFileName(format) +
-                                          "'; check that the folder exists and is writable.");
+            const int error = errno;
+            return CannotWrite("'" + folder_ + "/" + ExportFileName(format) + "'", error);
         }
         return 0;
     }

@@ -4,11 +4,11 @@
 
 #include "authoring/AppendedRecord.h"
 #include "authoring/Hint.h"
+#include "authoring/MakeRequest.h"
 #include "authoring/SampleFolderRun.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "store/DatabaseFormat.h"
-#include "text/NumberText.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ public:
         }
         const std::string& pattern = sampler.CurrentText();
         if (!withTitle) {
-            return WriteStandardOutput(pattern + "\n") ? 0 : kExitFailure;
+            return PrintOutput(pattern + "\n");
         }
         if (pattern.empty()) {
             return Fail(kExitFailure,
@@ -87,28 +87,22 @@ public:
             MakeAppendedRecord(pattern, titleText_, anchor_, shift_, entryPoint_, 0);
         std::string block;
         AppendRecordBlock(block, *record);
-        return WriteStandardOutput(block) ? 0 : kExitFailure;
+        return PrintOutput(block);
     }
 
 private:
+    // The inputs the Make dialog would hold for these options, read the way it reads them.
     SampleRunRequest Request() const {
+        MakeInputs inputs;
+        inputs.folder = folder_;
+        inputs.entryPoint = entryPoint_;
+        inputs.startMode = va_.empty() ? StartMode::Offset : StartMode::Va;
+        inputs.start = va_.empty() ? offset_ : va_;
+        inputs.autoLength = autoLength_;
+        inputs.lengthRadix = length_.empty() ? LengthRadix::Hex : LengthRadix::Dec;
+        inputs.length = length_.empty() ? lengthHex_ : length_;
         SampleRunRequest request;
-        request.folder = folder_;
-        if (entryPoint_) {
-            request.mode = SampleMode::EntryPoint;
-        } else if (!va_.empty()) {
-            request.mode = SampleMode::Va;
-            request.virtualAddress = static_cast<std::uint32_t>(ParseLong(va_, 16));
-        } else {
-            request.mode = SampleMode::Offset;
-            request.startOffset = ParseLong(offset_, 16);
-        }
-        request.autoLength = autoLength_;
-        if (!length_.empty()) {
-            request.length = ParseLong(length_, 10);
-        } else if (!lengthHex_.empty()) {
-            request.length = ParseLong(lengthHex_, 16);
-        }
+        ReadMakeInputs(inputs, request);
         return request;
     }
 

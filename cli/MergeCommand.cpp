@@ -30,12 +30,22 @@ public:
         if (!store) {
             return kExitFailure;
         }
+        // The list is written and synced before the database and renamed into
+        // place after it: a run failing on either leaves no new file, short of
+        // that last rename failing.
+        AtomicFileWriter rejectList(reject_);
+        const bool listRejects = !reject_.empty() && !rejects.empty();
+        if (listRejects && !Stage(rejectList, rejects)) {
+            return CannotWriteRejects(rejectList.Error());
+        }
         if (const int status = WriteDatabaseOutput(*store, output_); status != 0) {
             return status;
         }
-        if (!reject_.empty() && !WriteRejects(rejects)) {
-            return Fail(kExitFailure, "cannot write the reject list '" + reject_ +
-                                          "'; check that its folder exists and is writable.");
+        if (listRejects && !rejectList.Commit()) {
+            return CannotWriteRejects(rejectList.Error());
+        }
+        if (!reject_.empty() && rejects.empty()) {
+            ::unlink(reject_.c_str());
         }
         std::cerr << "merge: " << counts.added + counts.duplicates << " records read, "
                   << counts.duplicates << " duplicates dropped, " << counts.rejected
@@ -44,17 +54,16 @@ public:
     }
 
 private:
-    bool WriteRejects(const std::string& rejects) const {
-        if (rejects.empty()) {
-            ::unlink(reject_.c_str());
-            return true;
-        }
-        AtomicFileWriter file(reject_);
+    static bool Stage(AtomicFileWriter& file, const std::string& text) {
         if (!file.Open()) {
             return false;
         }
-        file.Write(rejects);
-        return file.Commit();
+        file.Write(text);
+        return file.Prepare();
+    }
+
+    int CannotWriteRejects(int error) const {
+        return CannotWrite("the reject list '" + reject_ + "'", error);
     }
 
     std::string output_;

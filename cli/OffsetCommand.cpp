@@ -44,8 +44,8 @@ public:
             std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(offset));
             const std::string line = files_.size() == 1 ? std::string(digits) + "\n"
                                                         : std::string(digits) + "  " + path + "\n";
-            if (!WriteStandardOutput(line)) {
-                return kExitFailure;
+            if (const int printed = PrintOutput(line); printed != 0) {
+                return printed;
             }
         }
         return status;

@@ -86,6 +86,9 @@ void SignatureDiff::StoreMergeText() {
 }
 
 std::string SignatureDiff::CellText(int row, int column) const {
+    if (row < 0 || row >= rows_) {
+        return "";
+    }
     char text[16] = "";
     switch (column) {
         case 0:

@@ -43,7 +43,8 @@ public:
     void SetToFirst(const std::vector<int>& rows);
     void SetToSecond(const std::vector<int>& rows);
 
-    // The text of a cell of the diff table; empty outside the nine columns.
+    // The text of a cell of the diff table; empty outside the nine columns and
+    // the RowCount() rows.
     std::string CellText(int row, int column) const;
 
 private:

@@ -31,18 +31,23 @@ BufferedFileWriter::~BufferedFileWriter() {
 }
 
 bool BufferedFileWriter::Create(const std::string& path) {
-    Attach(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    return fd_ >= 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int error = errno;
+    Attach(fd);
+    if (fd < 0) {
+        Fail(error);
+    }
+    return fd >= 0;
 }
 
 void BufferedFileWriter::Attach(int fd) {
     Close();
-    failed_ = false;
+    error_ = 0;
     fd_ = fd;
 }
 
 void BufferedFileWriter::Write(std::string_view text) {
-    if (fd_ < 0 || failed_) {
+    if (fd_ < 0 || Failed()) {
         return;
     }
     buffer_.append(text);
@@ -53,26 +58,37 @@ void BufferedFileWriter::Write(std::string_view text) {
 
 bool BufferedFileWriter::Flush() {
     if (fd_ < 0) {
+        Fail(EBADF);
         return false;
     }
-    if (!failed_ && !WriteAll(fd_, buffer_.data(), buffer_.size())) {
-        failed_ = true;
+    if (!Failed() && !WriteAll(fd_, buffer_.data(), buffer_.size())) {
+        Fail(errno);
     }
     buffer_.clear();
-    return !failed_;
+    return !Failed();
 }
 
-bool BufferedFileWriter::Close(bool sync) {
+bool BufferedFileWriter::Sync() {
+    if (Flush() && ::fsync(fd_) != 0) {
+        Fail(errno);
+    }
+    return !Failed();
+}
+
+bool BufferedFileWriter::Close() {
     if (fd_ < 0) {
-        return !failed_;
+        return !Failed();
     }
     Flush();
-    if (sync && !failed_ && ::fsync(fd_) != 0) {
-        failed_ = true;
-    }
     if (::close(fd_) != 0) {
-        failed_ = true;
+        Fail(errno);
     }
     fd_ = -1;
-    return !failed_;
+    return !Failed();
+}
+
+void BufferedFileWriter::Fail(int error) {
+    if (error_ == 0) {
+        error_ = error != 0 ? error : EIO;
+    }
 }

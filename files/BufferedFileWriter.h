@@ -4,7 +4,8 @@
 #include <string_view>
 
 // Writes to a file descriptor it owns through a large buffer. Once a write
-// fails every later one is skipped and Close reports the failure.
+// fails every later one is skipped and Close reports the failure; Error keeps
+// the system's reason.
 class BufferedFileWriter {
 public:
     BufferedFileWriter() = default;
@@ -17,15 +18,22 @@ public:
     // Takes over an open descriptor.
     void Attach(int fd);
     bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
 
     void Write(std::string_view text);
     bool Flush();
-    // Flushes, optionally syncs to disk, closes; false if anything failed.
-    bool Close(bool sync = false);
-    bool Failed() const { return failed_; }
+    // Flushes and syncs the file to disk.
+    bool Sync();
+    // Flushes and closes; false if anything failed since Attach.
+    bool Close();
+    bool Failed() const { return error_ != 0; }
+    // The errno of the first failure, 0 when none.
+    int Error() const { return error_; }
 
 private:
+    void Fail(int error);
+
     int fd_ = -1;
-    bool failed_ = false;
+    int error_ = 0;
     std::string buffer_;
 };

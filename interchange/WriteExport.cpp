@@ -1,5 +1,6 @@
 #include "interchange/WriteExport.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "interchange/ExportTexts.h"
@@ -90,7 +91,11 @@ std::string ExportFileName(ExportFormat format) {
 
 bool WriteExport(ExportFormat format, const SignatureStore& store, const std::string& folder) {
     const ExportWriter* writer = WriterFor(format);
+    if (writer == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
     const std::string into = folder.empty() ? "." : folder;
-    return writer != nullptr && WriteStoreFile(into + "/" + writer->fileName, store, writer->header,
-                                               writer->record, writer->trailer);
+    return WriteStoreFile(into + "/" + writer->fileName, store, writer->header, writer->record,
+                          writer->trailer);
 }

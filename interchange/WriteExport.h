@@ -10,6 +10,7 @@ enum class ExportFormat { None = 0, Orvik = 1, Brisk = 2, Dnl = 3, Kv = 4, Fenwi
 std::string ExportFileName(ExportFormat format);
 
 // Writes every record of the store, in its current order, into the format's
-// file in `folder` (empty: the current directory), replacing the file whole. Nothing for None and
-// Fenwick. True when the file was written.
+// file in `folder` (empty: the current directory), replacing the file whole.
+// Nothing for None and Fenwick (errno EINVAL). True when the file was written;
+// otherwise errno says why.
 bool WriteExport(ExportFormat format, const SignatureStore& store, const std::string& folder);

@@ -6,5 +6,5 @@
 
 // Writes every record of the store, in its current order, as a database file.
 // The file is replaced whole or not at all: false (and the old file intact)
-// when it could not be written.
+// when it could not be written, with errno saying why.
 bool SaveDatabase(const std::string& path, const SignatureStore& store);

@@ -9,7 +9,8 @@
 using RecordFormatter = void (*)(std::string& out, const SignatureRecord& record, int n);
 
 // Writes a header, every record of the store in its current order, and a
-// trailer to `path`, replacing the file whole or not at all. False when the
-// file could not be written (the old one then stays as it was).
+// trailer to `path`, replacing the file whole or not at all. False, with errno
+// saying why, when the file could not be written (the old one then stays as it
+// was).
 bool WriteStoreFile(const std::string& path, const SignatureStore& store, std::string_view header,
                     RecordFormatter format, std::string_view trailer);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ TEST(SignatureDiff, RowsOfDifferentLengths) {
     EXPECT_EQ(Row(diff, 4), (Cells{"    5", "0005", "", "00", "*", "", ".", "??", "."}));
     EXPECT_EQ(diff.CellText(0, 9), "");
     EXPECT_EQ(diff.CellText(0, -1), "");
+    for (const int row : {-1, 5, INT_MAX, INT_MIN}) {
+        EXPECT_EQ(Row(diff, row), Cells(9, "")) << "row " << row << " is outside the table";
+    }
 }
 
 TEST(SignatureDiff, SetOperationsAndRecalc) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+// What writing to a path means once its links are followed.
+struct WriteTarget {
+    enum class Kind {
+        // A regular file, or none yet: a new file is renamed over `path`.
+        Replace,
+        // A device or a FIFO, or a regular file that no link text leads to
+        // (such as an open file behind /proc/self/fd): written in place.
+        Direct,
+    };
+    Kind kind = Kind::Replace;
+    // Replace: the file the links lead to. Direct: the path as given.
+    std::string path;
+    // Replace: the folder holding `path` and its last component.
+    std::string folder;
+    std::string name;
+    bool exists = false;
+    struct stat info {};
+};
+
+// Follows the links of `path` (relative link texts from the link's folder) to
+// what they name, which need not exist yet. False with errno set when there is
+// nothing to write to: ELOOP for a link loop, EISDIR for a folder, or what the
+// system said about the path.
+bool FindWriteTarget(const std::string& path, WriteTarget& target);

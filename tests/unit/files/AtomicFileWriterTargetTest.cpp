@@ -1,0 +1,131 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "unit/files/WriterTestSupport.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class AtomicFileWriterTarget : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return dir_.File(name); }
+
+    void Link(const std::string& text, const std::string& name) const {
+        std::filesystem::create_symlink(text, Path(name));
+    }
+
+    bool IsNode(const std::string& name, mode_t type) const {
+        struct stat info {};
+        return ::lstat(Path(name).c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(AtomicFileWriterTarget, WritesAFifoInPlaceThroughLinks) {
+    const std::string text(200000, 'f');  // more than a pipe holds
+    FifoReader reader(Path("fifo"));
+    Link("fifo", "link");
+    Link("link", "link-to-link");
+    for (const char* given : {"fifo", "link", "link-to-link"}) {
+        EXPECT_EQ(Save(Path(given), text), 0) << given;
+    }
+    EXPECT_EQ(reader.Text(), text + text + text);
+    EXPECT_TRUE(IsNode("fifo", S_IFIFO));
+    EXPECT_TRUE(IsNode("link", S_IFLNK));
+    EXPECT_EQ(FolderEntries(dir_.Path()), (Names{"fifo", "link", "link-to-link"}));
+}
+
+TEST_F(AtomicFileWriterTarget, WritesADeviceInPlace) {
+    if (!MakeDeviceLike(Path("null"), "/dev/null") || !MakeDeviceLike(Path("full"), "/dev/full")) {
+        GTEST_SKIP() << "no device node can be made here";
+    }
+    Link("null", "null-link");
+    const struct {
+        const char* given;
+        int error;
+    } cases[] = {{"null", 0}, {"null-link", 0}, {"full", ENOSPC}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Save(Path(c.given), "text"), c.error) << c.given;
+    }
+    EXPECT_TRUE(IsNode("null", S_IFCHR));
+    EXPECT_TRUE(IsNode("full", S_IFCHR));
+    EXPECT_EQ(FolderEntries(dir_.Path()), (Names{"full", "null", "null-link"}));
+}
+
+TEST_F(AtomicFileWriterTarget, ADanglingLinkGetsTheFileItNames) {
+    std::filesystem::create_directory(Path("sub"));
+    Link("sub/new.txt", "link");
+    Link("link", "outer");
+    ASSERT_EQ(Save(Path("outer"), "text"), 0);
+    EXPECT_EQ(ReadFile(Path("sub/new.txt")), "text");
+    EXPECT_TRUE(IsNode("link", S_IFLNK));
+    EXPECT_TRUE(IsNode("outer", S_IFLNK));
+    EXPECT_EQ(FolderEntries(Path("sub")), (Names{"new.txt"}));
+}
+
+TEST_F(AtomicFileWriterTarget, FailuresKeepTheSystemsReasonAndMakeNothing) {
+    Link("loop", "loop");
+    std::filesystem::create_directory(Path("folder"));
+    WriteFile(Path("plain.txt"), "old");
+    const struct {
+        const char* given;
+        int error;
+    } cases[] = {
+        {"loop", ELOOP},
+        {"folder", EISDIR},
+        {"missing/new.txt", ENOENT},
+        {"plain.txt/new.txt", ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        AtomicFileWriter writer(Path(c.given));
+        errno = 0;
+        EXPECT_FALSE(writer.Open()) << c.given;
+        EXPECT_EQ(errno, c.error) << c.given;
+        writer.Write("text");
+        EXPECT_FALSE(writer.Commit()) << c.given;
+        EXPECT_EQ(writer.Error(), c.error) << c.given << ": the first reason is kept";
+    }
+    EXPECT_EQ(FolderEntries(dir_.Path()), (Names{"folder", "loop", "plain.txt"}));
+    EXPECT_EQ(ReadFile(Path("plain.txt")), "old");
+}
+
+TEST_F(AtomicFileWriterTarget, ReplacesAFileWithTheLongestName) {
+    const std::string name(255, 'n');
+    for (const auto staging :
+         {AtomicFileWriter::Staging::Unnamed, AtomicFileWriter::Staging::Named}) {
+        EXPECT_EQ(Save(Path(name), "first", staging), 0);
+        EXPECT_EQ(Save(Path(name), "second", staging), 0);
+        EXPECT_EQ(ReadFile(Path(name)), "second");
+        EXPECT_EQ(FolderEntries(dir_.Path()), Names{name});
+        std::filesystem::remove(Path(name));
+    }
+}
+
+TEST_F(AtomicFileWriterTarget, WritesInPlaceAnOpenFileNoLinkLeadsTo) {
+    WriteFile(Path("gone.txt"), "old content");
+    const UniqueFd file(::open(Path("gone.txt").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(file.IsValid());
+    ASSERT_EQ(::unlink(Path("gone.txt").c_str()), 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(file.Get());
+    if (!FileExists(path)) {
+        GTEST_SKIP() << "no /proc here";
+    }
+    ASSERT_EQ(Save(path, "new"), 0);
+    char text[32];
+    const ssize_t got = ::pread(file.Get(), text, sizeof text, 0);
+    ASSERT_GE(got, 0);
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(got)), "new") << "cut to the new text";
+    EXPECT_EQ(FolderEntries(dir_.Path()), Names{});
+}
+
+}  // namespace
