@@ -2,6 +2,7 @@
 
 #include "app/RecordColumns.h"
 #include "authoring/MakeSignatureDlg.h"
+#include "diff/DiffDlg.h"
 #include "platform/FileDialog.h"
 #include "platform/Menu.h"
 #include "platform/WaitCursor.h"
@@ -43,6 +44,7 @@ const std::vector<MessageMapEntry<COrganizerDlg>>& COrganizerDlg::MessageMap() {
         ON_EN_SETFOCUS(IDC_FIND, OnFindChange),
         ON_BN_CLICKED(IDC_GO, OnGo),
         ON_BN_CLICKED(IDC_MAKE, OnMake),
+        ON_BN_CLICKED(IDC_DIFF, OnDiff),
     };
     return map;
 }
@@ -155,6 +157,52 @@ void COrganizerDlg::OnMake() {
     if (dialog.DoModal() == IDOK) {
         RefreshList();
     }
+}
+
+void COrganizerDlg::OnDiff() {
+    if (store_.GetCount() == 0) {
+        return;
+    }
+    const int selected = recordList_.GetSelectedCount();
+    if (selected <= 0) {
+        MessageBox(Window(), "Nothing to do ...", "No entries selected !", MB_ICONERROR | MB_OK);
+        return;
+    }
+    if (selected != 2) {
+        MessageBox(Window(),
+                   "Exactly TWO entries should be selected for this operation.\n\nTip: Use "
+                   "'Ctrl' or 'Shift' key.",
+                   "Invalid entries count !", MB_ICONERROR | MB_OK);
+        return;
+    }
+    const int first = recordList_.GetNextSelectedItem(-1);
+    const int second = recordList_.GetNextSelectedItem(first);
+    const SignatureRecord* firstRecord = store_.GetAt(first);
+    const SignatureRecord* secondRecord = store_.GetAt(second);
+    if (firstRecord == nullptr || secondRecord == nullptr) {
+        MessageBox(Window(), "Nothing to do ...", "No entry selected !", MB_ICONERROR | MB_OK);
+        return;
+    }
+    CDiffDlg dialog(Window());
+    dialog.SetRecords(*firstRecord, *secondRecord);
+    if (dialog.DoModal() == IDOK) {
+        ReplaceByMerge(first, second, dialog.Diff().Merge());
+    }
+    RefreshList();
+}
+
+void COrganizerDlg::ReplaceByMerge(int firstRow, int secondRow, const SignatureRecord& merge) {
+    TakeRecord(secondRow);
+    TakeRecord(firstRow);
+    std::unique_ptr<SignatureRecord> record(new (std::nothrow) SignatureRecord(merge));
+    if (!record) {
+        MessageBox(Window(), "Not enough memory ...", "Error !", MB_ICONERROR | MB_OK);
+        return;
+    }
+    record->byteCount = SignatureRecord::ByteCountOf(record->Signature().size());
+    // Numbered as the other new records are: the store's count before it goes in.
+    record->number = store_.GetCount();
+    AddNewRecord(std::move(record), *this);
 }
 
 void COrganizerDlg::LoadDatabase() {

@@ -68,6 +68,9 @@ private:
     void OnPickDatabase();
     void OnSave();
     void OnMake();
+    void OnDiff();
+    // After a confirmed diff: both records leave the store and the merge goes in.
+    void ReplaceByMerge(int firstRow, int secondRow, const SignatureRecord& merge);
     // The Save chooser and the write; true once the store was saved.
     bool SaveThroughChooser();
     // False when the user keeps the window open.

@@ -3,19 +3,7 @@
 #include <string>
 
 #include "authoring/Hint.h"
-
-namespace {
-
-std::string_view TrimWhiteSpace(std::string_view text) {
-    constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
-
-}  // namespace
+#include "text/AnsiText.h"
 
 std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
                                                     std::string_view title, std::string_view anchor,

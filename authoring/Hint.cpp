@@ -17,6 +17,51 @@ void AppendHint(std::string& titleLine, std::string_view anchor, std::string_vie
     }
 }
 
+namespace {
+
+// The shift box's text as ParseHint writes it back: " + $%04X" or " - $%04X";
+// a text without hexadecimal digits counts as 0.
+std::string ShiftTail(std::string_view shift) {
+    std::string_view digits = TrimWhiteSpace(shift);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative) {
+        digits = TrimWhiteSpace(digits.substr(1));
+    }
+    if (!digits.empty() && digits.front() == '$') {
+        digits = digits.substr(1);
+    }
+    const std::int32_t value = ParseLong(digits, 16);
+    return (negative ? " - " : " + ") + FormatDollarHex(value);
+}
+
+}  // namespace
+
+std::string ComposeTitleLine(std::string_view text, const std::optional<std::string_view>& anchor,
+                             std::string_view shift) {
+    std::string line(TrimWhiteSpace(text).substr(0, SignatureRecord::kMaxTitle));
+    if (line.empty()) {
+        return line;
+    }
+    const std::size_t close = line.rfind(']');
+    if (close == std::string::npos) {
+        line.push_back(']');
+    } else {
+        line.resize(close + 1);
+    }
+    if (line.front() != '[') {
+        line.insert(line.begin(), '[');
+    }
+    const bool withShift = !TrimWhiteSpace(shift).empty();
+    if (anchor || withShift) {
+        line.append(" // Hint = ").append(anchor.value_or(""));
+        if (withShift) {
+            line.append(ShiftTail(shift));
+        }
+    }
+    line.resize(std::min(line.size(), SignatureRecord::kMaxTitle));
+    return line;
+}
+
 void ParseHint(std::string_view titleLine, std::string& title, std::string& shift,
                int& anchorIndex) {
     shift.clear();

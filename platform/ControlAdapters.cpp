@@ -21,6 +21,21 @@ void Notify(CDialog& dialog, Notification code, int id) {
     dialog.Dispatch(code, id, info);
 }
 
+// Clears a combo box's selection but keeps what is typed in its field.
+void Deselect(QComboBox& combo, QLineEdit& field) {
+    if (combo.currentIndex() == -1) {
+        return;
+    }
+    const QString typed = field.text();
+    const int cursor = field.cursorPosition();
+    {
+        const QSignalBlocker quiet(&combo);
+        combo.setCurrentIndex(-1);
+    }
+    field.setText(typed);
+    field.setCursorPosition(cursor);
+}
+
 // Letters typed into an upper-case edit become capitals as they arrive.
 class UpperCaseValidator : public QValidator {
 public:
@@ -130,10 +145,14 @@ public:
         auto* combo = static_cast<QComboBox*>(&widget);
         QObject::connect(combo, &QComboBox::activated, dialog.Window(),
                          [&dialog, id] { Notify(dialog, Notification::ComboSelChange, id); });
-        // Only the user's typing raises the edit notification, not text set by the program.
+        // Only the user's typing raises the edit notification, not text set by
+        // the program; typed text is no item, so no item stays selected.
         if (QLineEdit* edit = combo->lineEdit()) {
             QObject::connect(edit, &QLineEdit::textEdited, dialog.Window(),
-                             [&dialog, id] { Notify(dialog, Notification::ComboEditChange, id); });
+                             [&dialog, id, combo, edit] {
+                                 Deselect(*combo, *edit);
+                                 Notify(dialog, Notification::ComboEditChange, id);
+                             });
         }
     }
 

@@ -68,8 +68,14 @@
     X(IDC_FORMAT_FENWICK, 1075)     \
     X(IDC_SOURCE_PAGE, 1076)        \
     X(IDC_SOURCE_SITE, 1077)        \
-    X(IDC_PROGRESS, 1080)           \
-    X(IDC_STOP, 1081)               \
+    X(IDC_CROP, 1030)               \
+    X(IDC_FIRST_TITLE, 1065)        \
+    X(IDC_SECOND_TITLE, 1066)       \
+    X(IDC_SET_HIGH_NIBBLE, 1078)    \
+    X(IDC_SET_LOW_NIBBLE, 1079)     \
+    X(IDC_UNSET, 1080)              \
+    X(IDC_PROGRESS, 1090)           \
+    X(IDC_STOP, 1091)               \
     X(ID_ENTRY_VIEW, 32771)         \
     X(ID_ENTRY_KILL, 32773)
 

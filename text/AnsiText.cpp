@@ -43,6 +43,15 @@ void AnsiMakeUpper(std::string& text) {
     }
 }
 
+std::string_view TrimWhiteSpace(std::string_view text) {
+    constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
 std::string_view CStringView(std::string_view text, std::size_t limit) {
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos) {

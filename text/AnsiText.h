@@ -26,5 +26,8 @@ bool AnsiStartsWithNoCase(std::string_view text, std::string_view prefix);
 
 void AnsiMakeUpper(std::string& text);
 
+// The text without the white space (blanks, tabs, line and page breaks) at its ends.
+std::string_view TrimWhiteSpace(std::string_view text);
+
 // A text as a C string sees it: everything before the first NUL, at most `limit` bytes.
 std::string_view CStringView(std::string_view text, std::size_t limit);

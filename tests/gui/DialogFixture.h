@@ -18,13 +18,22 @@
 template <class Dialog>
 class DialogFixture : public ::testing::Test {
 protected:
-    // Makes the dialog from the arguments and shows it.
+    // Makes the dialog from the arguments, for the test to fill before Show.
     template <class... Args>
-    Dialog& Open(Args&&... args) {
+    Dialog& Make(Args&&... args) {
         opened_.emplace(std::forward<Args>(args)...);
+        return *opened_;
+    }
+    // Creates the window (OnInitDialog runs) and shows it.
+    Dialog& Show() {
         EXPECT_TRUE(opened_->Create());
         opened_->Window()->show();
         return *opened_;
+    }
+    template <class... Args>
+    Dialog& Open(Args&&... args) {
+        Make(std::forward<Args>(args)...);
+        return Show();
     }
     Dialog& Dlg() { return *opened_; }
 

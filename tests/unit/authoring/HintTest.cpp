@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "authoring/Hint.h"
@@ -74,6 +75,53 @@ TEST(ParseHint, ReadsOnlyTheFirst260Characters) {
     ParseHint(line, title, shift, anchor);
     EXPECT_EQ(title, line.substr(0, 260));
     EXPECT_EQ(anchor, 0);
+}
+
+TEST(ComposeTitleLine, TitlesAndHintsAsAMergeWritesThem) {
+    const struct {
+        std::string text;
+        std::optional<std::string> anchor;
+        std::string shift;
+        std::string line;
+    } cases[] = {
+        {"[A] // Hint = $PREV", "$PREV", "", "[A] // Hint = $PREV"},
+        {"  Foo\t", std::nullopt, "", "[Foo]"},
+        {"[B] // Hint = $EP_WIN + $10", "$PREV", "$0020", "[B] // Hint = $PREV + $0020"},
+        {"[x] y] z", std::nullopt, "", "[x] y]"},
+        {"[open", std::nullopt, "", "[open]"},
+        {"Foo", "", "", "[Foo] // Hint = "},
+        {"Foo", "$HDR_START", "- $0010", "[Foo] // Hint = $HDR_START - $0010"},
+        {"Foo", "$EP_DOS", "10", "[Foo] // Hint = $EP_DOS + $0010"},
+        {"Foo", "$EP_DOS", "-1f", "[Foo] // Hint = $EP_DOS - $001F"},
+        {"Foo", std::nullopt, "zz", "[Foo] // Hint =  + $0000"},
+        {"Foo", "$PREV", "   ", "[Foo] // Hint = $PREV"},
+        {" \t ", "$PREV", "10", ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string_view> anchor =
+            c.anchor ? std::optional<std::string_view>(*c.anchor) : std::nullopt;
+        const std::string line = ComposeTitleLine(c.text, anchor, c.shift);
+        EXPECT_EQ(line, c.line) << c.text << " | " << c.shift;
+        if (line.empty() || !c.anchor || c.anchor->empty()) {
+            continue;
+        }
+        std::string title;
+        std::string shift;
+        int anchorIndex = 0;
+        ParseHint(line, title, shift, anchorIndex);
+        EXPECT_EQ(kAnchorNames[static_cast<std::size_t>(anchorIndex)], *c.anchor) << line;
+        const std::size_t plus = line.rfind(" + ");
+        const std::size_t minus = line.rfind(" - ");
+        const std::size_t at = std::min(plus, minus);
+        EXPECT_EQ(shift, at == std::string::npos ? "" : line.substr(at + (plus < minus ? 3 : 1)))
+            << line;
+    }
+}
+
+TEST(ComposeTitleLine, NeverPassesATitlesLength) {
+    const std::string line = ComposeTitleLine(std::string(300, 'T'), "$FILE_HDR_SIZE", "1234");
+    EXPECT_EQ(line.size(), 260u);
+    EXPECT_EQ(line.substr(0, 2), "[T");
 }
 
 TEST(NumberText, ReadsLikeStrtolOnA32BitLong) {

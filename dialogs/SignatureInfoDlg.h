@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
+
+class SignatureDiff;
+
+// The last step of a merge: the merged signature with its flag, and the
+// title line it gets, chosen from the two sources' or typed, with a hint.
+class CSignatureInfoDlg : public CDialog {
+public:
+    explicit CSignatureInfoDlg(QWidget* parent = nullptr);
+
+    // The diff whose merge gets the title; nothing is shown or written without one.
+    SignatureDiff* diff = nullptr;
+
+protected:
+    void SetupTemplate(QDialog& window) override;
+    void DoDataExchange() override;
+    bool OnInitDialog() override;
+    // Apply.
+    void OnOK() override;
+
+private:
+    DECLARE_MESSAGE_MAP(CSignatureInfoDlg)
+
+    void OnTitleEditChange();
+    // The Shft and Hint boxes follow a title line's hint.
+    void ShowHint(const std::string& titleLine);
+
+    CComboBoxEx titles_;
+    CRichEditCtrl signatureView_;
+    CButton epOnly_;
+    CComboBoxEx anchors_;
+};

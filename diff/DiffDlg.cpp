@@ -1,0 +1,95 @@
+#include "diff/DiffDlg.h"
+
+#include "dialogs/SignatureInfoDlg.h"
+#include "platform/Win32Api.h"
+#include "platform/Win32Constants.h"
+#include "res/resource.h"
+#include "ui_DiffDialog.h"
+
+const std::vector<MessageMapEntry<CDiffDlg>>& CDiffDlg::MessageMap() {
+    static const std::vector<MessageMapEntry<CDiffDlg>> map = {
+        ON_BN_CLICKED(IDC_SET_TO_FIRST, OnSetToFirst),
+        ON_BN_CLICKED(IDC_SET_TO_SECOND, OnSetToSecond),
+        ON_BN_CLICKED(IDC_RECALC, OnRecalc),
+        ON_NOTIFY(ListGetDispInfo, IDC_DIFF_TABLE, OnGetDispInfo),
+    };
+    return map;
+}
+
+CDiffDlg::CDiffDlg(QWidget* parent) : CDialog(parent) {}
+
+void CDiffDlg::SetRecords(const SignatureRecord& first, const SignatureRecord& second) {
+    diff_ = SignatureDiff(first, second);
+}
+
+void CDiffDlg::SetupTemplate(QDialog& window) {
+    Ui::DiffDialog ui;
+    ui.setupUi(&window);
+}
+
+void CDiffDlg::DoDataExchange() {
+    DDX_Control(IDC_DIFF_TABLE, table_);
+}
+
+bool CDiffDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CenterWindow();
+    table_.InsertColumns(kDiffColumns);
+    table_.SetFont("Courier New", 16);
+    SetDlgItemText(IDC_FIRST_TITLE, diff_.First().Title());
+    SetDlgItemText(IDC_SECOND_TITLE, diff_.Second().Title());
+    diff_.Recalc();
+    RefreshTable();
+    return true;
+}
+
+void CDiffDlg::RefreshTable() {
+    table_.SetItemCountEx(diff_.RowCount());
+    table_.RedrawWindow();
+}
+
+std::vector<int> CDiffDlg::SelectedRows() {
+    std::vector<int> rows = table_.GetSelectedItems();
+    if (rows.empty()) {
+        MessageBox(Window(), "Nothing to do ...", "No entry selected !", MB_ICONERROR | MB_OK);
+    }
+    return rows;
+}
+
+void CDiffDlg::OnSetToFirst() {
+    const std::vector<int> rows = SelectedRows();
+    if (!rows.empty()) {
+        diff_.SetToFirst(rows);
+        table_.RedrawWindow();
+    }
+}
+
+void CDiffDlg::OnSetToSecond() {
+    const std::vector<int> rows = SelectedRows();
+    if (!rows.empty()) {
+        diff_.SetToSecond(rows);
+        table_.RedrawWindow();
+    }
+}
+
+void CDiffDlg::OnRecalc() {
+    diff_.Recalc();
+    RefreshTable();
+}
+
+void CDiffDlg::OnGetDispInfo(NotifyInfo& info) {
+    DispInfo& request = *info.dispInfo;
+    request.text = diff_.CellText(request.item, request.subItem);
+}
+
+void CDiffDlg::OnOK() {
+    if (MessageBox(Window(), "Selection will be replaced with merge.\n\nAgree ?", "Last chance !",
+                   MB_ICONQUESTION | MB_YESNO) != IDYES) {
+        return;
+    }
+    CSignatureInfoDlg info;
+    info.diff = &diff_;
+    if (info.DoModal() == IDOK) {
+        CDialog::OnOK();
+    }
+}
