@@ -1,8 +1,12 @@
 #include "app/OrganizerDlg.h"
 
 #include "app/RecordColumns.h"
+#include "authoring/AppendedRecord.h"
 #include "authoring/MakeSignatureDlg.h"
+#include "dialogs/SignatureConverterDlg.h"
 #include "diff/DiffDlg.h"
+#include "interchange/ExportDlg.h"
+#include "interchange/ImportDlg.h"
 #include "platform/FileDialog.h"
 #include "platform/Menu.h"
 #include "platform/WaitCursor.h"
@@ -45,6 +49,8 @@ const std::vector<MessageMapEntry<COrganizerDlg>>& COrganizerDlg::MessageMap() {
         ON_BN_CLICKED(IDC_GO, OnGo),
         ON_BN_CLICKED(IDC_MAKE, OnMake),
         ON_BN_CLICKED(IDC_DIFF, OnDiff),
+        ON_BN_CLICKED(IDC_EXPORT, OnExport),
+        ON_BN_CLICKED(IDC_IMPORT, OnImport),
     };
     return map;
 }
@@ -159,6 +165,33 @@ void COrganizerDlg::OnMake() {
     }
 }
 
+void COrganizerDlg::OnSysCommand(int commandId) {
+    if ((commandId & ~0xF) != IDM_SIGNATURE_CONVERTER) {
+        CDialog::OnSysCommand(commandId);
+        return;
+    }
+    CSignatureConverterDlg dialog;
+    dialog.owner = this;
+    if (dialog.DoModal() == IDOK) {
+        RefreshList();
+    }
+}
+
+void COrganizerDlg::OnExport() {
+    if (store_.GetCount() == 0) {
+        return;
+    }
+    CExportDlg dialog(Window());
+    dialog.owner = this;
+    dialog.DoModal();
+}
+
+void COrganizerDlg::OnImport() {
+    CImportDlg dialog(Window());
+    dialog.owner = this;
+    dialog.DoModal();
+}
+
 void COrganizerDlg::OnDiff() {
     if (store_.GetCount() == 0) {
         return;
@@ -248,10 +281,28 @@ void COrganizerDlg::ClearStore() {
     unsavedChanges_ = false;
 }
 
-bool COrganizerDlg::AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner) {
+void COrganizerDlg::SortBySignature() {
     store_.SetCompare(CompareBySignature);
     store_.Sort();
     SetSortColumn(RecordColumn::Signature);
+}
+
+bool COrganizerDlg::AppendNewRecord(const NewRecordText& text, CDialog& from) {
+    if (text.signature.empty()) {
+        MessageBox(from.Window(), "Nothing to do ...", "Empty signature !", MB_ICONERROR | MB_OK);
+        return false;
+    }
+    if (text.title.empty()) {
+        MessageBox(from.Window(), "Gimme a title, plz ...", "Empty title !", MB_ICONERROR | MB_OK);
+        return false;
+    }
+    return AddNewRecord(MakeAppendedRecord(text.signature, text.title, text.anchor, text.shift,
+                                           text.epOnly, store_.GetCount()),
+                        from);
+}
+
+bool COrganizerDlg::AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner) {
+    SortBySignature();
     if (store_.Add(record.get()) < 0) {
         MessageBox(boxOwner.Window(), "Signature already recorded ...", "Duplicate entry !",
                    MB_ICONERROR | MB_OK);

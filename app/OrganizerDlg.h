@@ -14,6 +14,15 @@
 
 // The main window: owns the record store, the database path, the virtual
 // record list, search and the buttons that open the other dialogs.
+// What the Append of the Make and converter dialogs turns into a record.
+struct NewRecordText {
+    std::string signature;
+    std::string title;  // as typed, without brackets
+    std::string anchor;
+    std::string shift;
+    bool epOnly = false;
+};
+
 class COrganizerDlg : public CDialog {
 public:
     // How the Find box searches: in titles, at the start of signatures, anywhere in them.
@@ -30,6 +39,13 @@ public:
     // marker on that column, then Add. A duplicate is refused with a box
     // owned by `boxOwner` and freed. True when the store took the record.
     bool AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner);
+    // The Append of the Make and converter dialogs: an empty signature or
+    // title refused with a box owned by `from`, else the record (numbered with
+    // the store's count, title bracketed and hinted) through AddNewRecord.
+    bool AppendNewRecord(const NewRecordText& text, CDialog& from);
+    // The order records are added in, with the marker on the Signature column.
+    void SortBySignature();
+    std::int32_t& RecordCounter() { return recordCounter_; }
     // Takes a record out of the store for good; the caller frees it.
     std::unique_ptr<SignatureRecord> TakeRecord(int index);
     // Whether the store holds changes no file has (made, killed, merged,
@@ -43,6 +59,7 @@ public:
     void UpdateSelectionStatus();
 
     bool OnCommand(int commandId) override;
+    void OnSysCommand(int commandId) override;
     // Copies the first selected record to the clipboard; false when nothing was copied.
     bool CopyEntryToClipboard();
     void ViewEntry();
@@ -69,6 +86,8 @@ private:
     void OnSave();
     void OnMake();
     void OnDiff();
+    void OnExport();
+    void OnImport();
     // After a confirmed diff: both records leave the store and the merge goes in.
     void ReplaceByMerge(int firstRow, int secondRow, const SignatureRecord& merge);
     // The Save chooser and the write; true once the store was saved.

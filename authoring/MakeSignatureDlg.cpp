@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/OrganizerDlg.h"
-#include "authoring/AppendedRecord.h"
 #include "platform/WaitCursor.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
@@ -255,19 +254,10 @@ void CMakeSignatureDlg::OnOK() {
     if (running_ || owner == nullptr) {
         return;
     }
-    if (sampler_.CurrentText().empty()) {
-        ShowError(Window(), "Nothing to do ...", "Empty signature !");
-        return;
-    }
-    const std::string title = GetDlgItemText(IDC_TITLE);
-    if (title.empty()) {
-        ShowError(Window(), "Gimme a title, plz ...", "Empty title !");
-        return;
-    }
-    auto record = MakeAppendedRecord(
-        sampler_.CurrentText(), title, anchors_.GetItemText(anchors_.GetCurSel()),
-        GetDlgItemText(IDC_SHIFT), epOnly_.GetCheck() == 1, owner->Store().GetCount());
-    if (owner->AddNewRecord(std::move(record), *this)) {
+    const NewRecordText text{sampler_.CurrentText(), GetDlgItemText(IDC_TITLE),
+                             anchors_.GetItemText(anchors_.GetCurSel()), GetDlgItemText(IDC_SHIFT),
+                             epOnly_.GetCheck() == 1};
+    if (owner->AppendNewRecord(text, *this)) {
         CDialog::OnOK();
     }
 }

@@ -1,0 +1,83 @@
+#include "dialogs/SignatureConverterDlg.h"
+
+#include "app/OrganizerDlg.h"
+#include "interchange/ConvertCompactSignature.h"
+#include "platform/Win32Api.h"
+#include "platform/Win32Constants.h"
+#include "res/resource.h"
+#include "text/Limits.h"
+#include "ui_SignatureConverterDialog.h"
+
+const std::vector<MessageMapEntry<CSignatureConverterDlg>>& CSignatureConverterDlg::MessageMap() {
+    static const std::vector<MessageMapEntry<CSignatureConverterDlg>> map = {
+        ON_BN_CLICKED(IDC_CONVERT, OnConvert),
+        ON_BN_CLICKED(IDC_RESET, OnReset),
+    };
+    return map;
+}
+
+CSignatureConverterDlg::CSignatureConverterDlg(QWidget* parent) : CDialog(parent) {}
+
+void CSignatureConverterDlg::SetupTemplate(QDialog& window) {
+    Ui::SignatureConverterDialog ui;
+    ui.setupUi(&window);
+}
+
+void CSignatureConverterDlg::DoDataExchange() {
+    DDX_Control(IDC_EP_ONLY, epOnly_);
+    DDX_Control(IDC_ANCHOR, anchors_);
+    DDX_Control(IDC_SOURCE_STYLE, sourceStyle_);
+    DDX_Control(IDC_EDITOR, editor_);
+}
+
+bool CSignatureConverterDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CenterWindow();
+    editor_.SetDefaultCharFormat("Courier New", 10, false);
+    EnableWindow(IDOK, false);
+    sourceStyle_.SetCurSel(0);
+    anchors_.SetCurSel(-1);
+    return true;
+}
+
+void CSignatureConverterDlg::ShowConverted(bool converted) {
+    EnableWindow(IDOK, converted);
+    EnableWindow(IDC_CONVERT, !converted);
+}
+
+void CSignatureConverterDlg::OnConvert() {
+    const int style = sourceStyle_.GetCurSel();
+    if (style == -1) {
+        MessageBox(Window(), "Select source first ...", "Nothing to do !", MB_ICONERROR | MB_OK);
+        return;
+    }
+    if (style == 0) {
+        if (const auto converted = ConvertCompactSignature(GetDlgItemText(IDC_EDITOR))) {
+            SetDlgItemText(IDC_EDITOR, *converted);
+        } else {
+            MessageBox(Window(), "Nothing to do ...", "Empty signature !", MB_ICONERROR | MB_OK);
+        }
+    }
+    ShowConverted(true);
+}
+
+void CSignatureConverterDlg::OnReset() {
+    SetDlgItemText(IDC_TITLE, "");
+    SetDlgItemText(IDC_SHIFT, "");
+    SetDlgItemText(IDC_EDITOR, "");
+    anchors_.SetCurSel(0);
+    epOnly_.SetCheck(0);
+    ShowConverted(false);
+}
+
+void CSignatureConverterDlg::OnOK() {
+    if (owner == nullptr) {
+        return;
+    }
+    const NewRecordText text{GetDlgItemText(IDC_EDITOR, kMaxConvertedLength),
+                             GetDlgItemText(IDC_TITLE), anchors_.GetItemText(anchors_.GetCurSel()),
+                             GetDlgItemText(IDC_SHIFT), epOnly_.GetCheck() == 1};
+    if (owner->AppendNewRecord(text, *this)) {
+        CDialog::OnOK();
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
+
+class COrganizerDlg;
+
+// Turns a compact signature of another detector into the database's text and
+// appends it, with a title, a hint and the flag, to the main window's store.
+class CSignatureConverterDlg : public CDialog {
+public:
+    explicit CSignatureConverterDlg(QWidget* parent = nullptr);
+
+    // The main window whose store receives the record; nothing is appended without one.
+    COrganizerDlg* owner = nullptr;
+
+protected:
+    void SetupTemplate(QDialog& window) override;
+    void DoDataExchange() override;
+    bool OnInitDialog() override;
+    // Append.
+    void OnOK() override;
+
+private:
+    DECLARE_MESSAGE_MAP(CSignatureConverterDlg)
+
+    void OnConvert();
+    void OnReset();
+    // Convert enabled and Append disabled while the source is edited; the other way once converted.
+    void ShowConverted(bool converted);
+
+    CButton epOnly_;
+    CComboBoxEx anchors_;
+    CComboBoxEx sourceStyle_;
+    CRichEditCtrl editor_;
+};

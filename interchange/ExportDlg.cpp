@@ -1,0 +1,79 @@
+#include "interchange/ExportDlg.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/OrganizerDlg.h"
+#include "platform/Win32Api.h"
+#include "platform/Win32Constants.h"
+#include "res/resource.h"
+#include "ui_ExportDialog.h"
+
+namespace {
+
+constexpr int kFormatButtons[] = {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV,
+                                  IDC_FORMAT_FENWICK};
+
+}  // namespace
+
+const std::vector<MessageMapEntry<CExportDlg>>& CExportDlg::MessageMap() {
+    static const std::vector<MessageMapEntry<CExportDlg>> map = {
+        ON_BN_CLICKED(IDC_FORMAT_ORVIK, OnOrvik),
+        ON_BN_CLICKED(IDC_FORMAT_BRISK, OnBrisk),
+        ON_BN_CLICKED(IDC_FORMAT_DNL, OnDnl),
+        ON_BN_CLICKED(IDC_FORMAT_KV, OnKv),
+    };
+    return map;
+}
+
+CExportDlg::CExportDlg(QWidget* parent) : CDialog(parent) {}
+
+void CExportDlg::SetupTemplate(QDialog& window) {
+    Ui::ExportDialog ui;
+    ui.setupUi(&window);
+}
+
+bool CExportDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CenterWindow();
+    if (owner == nullptr || owner->Store().GetCount() == 0) {
+        for (int id : kFormatButtons) {
+            EnableWindow(id, false);
+        }
+    }
+    for (int id : kFormatButtons) {
+        CheckDlgButton(id, id == IDC_FORMAT_KV ? 1 : 0);
+    }
+    format_ = ExportFormat::Kv;
+    return true;
+}
+
+void CExportDlg::OnOrvik() {
+    format_ = ExportFormat::Orvik;
+}
+void CExportDlg::OnBrisk() {
+    format_ = ExportFormat::Brisk;
+}
+void CExportDlg::OnDnl() {
+    format_ = ExportFormat::Dnl;
+}
+void CExportDlg::OnKv() {
+    format_ = ExportFormat::Kv;
+}
+
+void CExportDlg::OnOK() {
+    if (owner == nullptr) {
+        return;
+    }
+    const std::string file = ExportFileName(format_);
+    // A file that could not be written is said, and another try is possible.
+    if (!file.empty() && !WriteExport(format_, owner->Store(), "")) {
+        const std::string reason = std::strerror(errno);
+        MessageBox(Window(),
+                   "Can't write " + file + " here (" + reason +
+                       "), free some room or pick another folder, then Go again ...",
+                   "Not exported !", MB_ICONERROR | MB_OK);
+        return;
+    }
+    CDialog::OnOK();
+}

@@ -1,0 +1,82 @@
+#include "interchange/ImportDlg.h"
+
+#include "app/OrganizerDlg.h"
+#include "interchange/ImportPage.h"
+#include "platform/FileDialog.h"
+#include "platform/Win32Api.h"
+#include "platform/Win32Constants.h"
+#include "res/resource.h"
+#include "ui_ImportDialog.h"
+
+const std::vector<MessageMapEntry<CImportDlg>>& CImportDlg::MessageMap() {
+    static const std::vector<MessageMapEntry<CImportDlg>> map = {
+        ON_BN_CLICKED(IDC_SOURCE_PAGE, OnSavedPage),
+        ON_BN_CLICKED(IDC_SOURCE_SITE, OnSavedSite),
+    };
+    return map;
+}
+
+CImportDlg::CImportDlg(QWidget* parent) : CDialog(parent) {}
+
+void CImportDlg::SetupTemplate(QDialog& window) {
+    Ui::ImportDialog ui;
+    ui.setupUi(&window);
+}
+
+bool CImportDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CenterWindow();
+    if (owner != nullptr) {
+        owner->SortBySignature();
+    }
+    for (int id :
+         {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV, IDC_SOURCE_SITE}) {
+        CheckDlgButton(id, 0);
+    }
+    CheckDlgButton(IDC_SOURCE_PAGE, 1);
+    source_ = Source::SavedPage;
+    return true;
+}
+
+void CImportDlg::OnSavedPage() {
+    source_ = Source::SavedPage;
+}
+void CImportDlg::OnSavedSite() {
+    source_ = Source::SavedSite;
+}
+
+int CImportDlg::ImportChosen() {
+    if (source_ == Source::SavedPage) {
+        CFileDialog chooser(
+            true, "", "*.php",
+            OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOREADONLYRETURN |
+                OFN_EXTENSIONDIFFERENT | OFN_ENABLESIZING,
+            "PHP (*.php)|*.php|HTM (*.htm)|*.htm|HTML (*.html)|*.html|ASP (*.asp)|*.asp|CGI "
+            "(*.cgi)|*.cgi|ALL (*.*)|*.*||",
+            Window());
+        if (chooser.DoModal() != IDOK) {
+            return 0;
+        }
+        return ImportPage(owner->Store(), owner->RecordCounter(), chooser.GetPathName()).added;
+    }
+    if (source_ == Source::SavedSite) {
+        const std::string folder =
+            BrowseForFolder(Window(), "Path to different files", kBrowseFolderFlags);
+        if (folder.empty()) {
+            return 0;
+        }
+        return ImportSavedSite(owner->Store(), owner->RecordCounter(), folder).added;
+    }
+    return 0;
+}
+
+void CImportDlg::OnOK() {
+    if (owner == nullptr) {
+        return;
+    }
+    if (ImportChosen() > 0) {
+        owner->MarkChanged();
+    }
+    owner->RefreshList();
+    CDialog::OnOK();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Dialog.h"
+
+class COrganizerDlg;
+
+// Adds the records of a page saved from the forum, or of every page of a
+// saved site, to the main window's store.
+class CImportDlg : public CDialog {
+public:
+    enum class Source { Orvik = 1, Brisk = 2, Dnl = 3, Kv = 4, SavedPage = 5, SavedSite = 6 };
+
+    explicit CImportDlg(QWidget* parent = nullptr);
+
+    // The main window whose store receives the records; nothing is read without one.
+    COrganizerDlg* owner = nullptr;
+
+protected:
+    void SetupTemplate(QDialog& window) override;
+    bool OnInitDialog() override;
+    // "Go !".
+    void OnOK() override;
+
+private:
+    DECLARE_MESSAGE_MAP(CImportDlg)
+
+    void OnSavedPage();
+    void OnSavedSite();
+    // The records the chosen source adds; 0 when nothing was chosen.
+    int ImportChosen();
+
+    Source source_ = Source::SavedPage;
+};

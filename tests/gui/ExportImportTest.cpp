@@ -1,0 +1,149 @@
+#include <QRadioButton>
+
+#include <filesystem>
+
+#include "gui/OrganizerFixture.h"
+#include "interchange/ImportPage.h"
+#include "interchange/WriteExport.h"
+#include "platform/Win32Constants.h"
+#include "support/StoreFixture.h"
+
+namespace {
+
+const std::string kPage =
+    "<html>\n&#91;Alpha -&gt; 1&#93;\nsignature = 60&nbsp; E8 ?? 5D\nep_only = true\n\n"
+    "&#91;Beta]\nsignature = 61 62\nep_only = false\n\n"
+    "&#91;Broken]\nsignature = 70\n\n</html>\n";
+
+std::vector<std::string> StoreRows(const SignatureStore& store) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < store.GetCount(); ++i) {
+        const SignatureRecord& r = *store.GetAt(i);
+        rows.push_back(std::to_string(r.number) + "|" + r.Title() + "|" + r.Signature());
+    }
+    return rows;
+}
+
+class ExportImport : public OrganizerWindow {
+protected:
+    ExportImport() {
+        AddRecord("[Zed \"quoted\"]", "E8 ?? ?? ?? ??", true);
+        AddRecord("[Alpha] // Hint = $EP_WIN + $10", "?? 60 E8");
+    }
+    // The store as read from the same pages into a fresh store of one record.
+    std::vector<std::string> Expected(
+        const std::function<void(SignatureStore&, std::int32_t&)>& read) {
+        SignatureStore store;
+        store.ownsElements = true;
+        ResetStore(store);
+        std::int32_t counter = 0;
+        for (int i = 0; i < dialog_.Store().GetCount(); ++i) {
+            store.Add(new SignatureRecord(*dialog_.Store().GetAt(i)));
+        }
+        counter = store.GetCount();
+        read(store, counter);
+        return StoreRows(store);
+    }
+};
+
+TEST_F(ExportImport, GoWritesTheChosenFormatIntoTheCurrentDirectory) {
+    platform_->modalScripts.push_back([](CDialog& exporter) {
+        EXPECT_TRUE(IsChecked(exporter, IDC_FORMAT_KV));
+        EXPECT_FALSE(exporter.IsWindowEnabled(IDC_FORMAT_FENWICK));
+        ClickButton(exporter, IDOK);
+        EXPECT_EQ(exporter.Result(), IDOK);
+    });
+    platform_->modalScripts.push_back([](CDialog& exporter) {
+        ClickButton(exporter, IDC_FORMAT_ORVIK);
+        ClickButton(exporter, IDOK);
+    });
+    Click(IDC_EXPORT);
+    Click(IDC_EXPORT);
+    EXPECT_EQ(platform_->modalCaptions, (std::vector<std::string>{"Export", "Export"}));
+    std::filesystem::create_directory(dir_.File("expected"));
+    for (ExportFormat format : {ExportFormat::Kv, ExportFormat::Orvik}) {
+        ASSERT_TRUE(WriteExport(format, dialog_.Store(), dir_.File("expected")));
+        const std::string name = ExportFileName(format);
+        EXPECT_EQ(ReadFile(dir_.File(name)), ReadFile(dir_.File("expected/" + name))) << name;
+    }
+    EXPECT_FALSE(FileExists(dir_.File(ExportFileName(ExportFormat::Dnl))));
+    EXPECT_TRUE(platform_->messages.empty());
+}
+
+TEST_F(ExportImport, AFileThatCannotBeWrittenIsSaidAndTheDialogStays) {
+    std::filesystem::create_directory(dir_.File(ExportFileName(ExportFormat::Kv)));
+    bool stayed = false;
+    platform_->modalScripts.push_back([&stayed](CDialog& exporter) {
+        ClickButton(exporter, IDOK);
+        stayed = !exporter.IsEnded();
+    });
+    Click(IDC_EXPORT);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(platform_->messages.size(), 1u);
+    EXPECT_EQ(platform_->messages[0].caption, "Not exported !");
+    EXPECT_EQ(platform_->messages[0].flags, MB_ICONERROR | MB_OK);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.File(ExportFileName(ExportFormat::Kv))));
+}
+
+TEST_F(OrganizerWindow, ExportOnAnEmptyStoreOpensNothing) {
+    NotifyInfo info;
+    dialog_.Dispatch(Notification::ButtonClicked, IDC_EXPORT, info);
+    EXPECT_TRUE(platform_->modalCaptions.empty());
+}
+
+TEST_F(ExportImport, APageIsImportedAsImportPageReadsIt) {
+    std::filesystem::create_directory(dir_.File("saved"));
+    const std::string page = dir_.File("saved/topic.php");
+    WriteFile(page, kPage);
+    const auto expected = Expected(
+        [&](SignatureStore& store, std::int32_t& counter) { ImportPage(store, counter, page); });
+    ClickHeader(3);
+    platform_->fileAnswers.push_back(page);
+    platform_->modalScripts.push_back([](CDialog& importer) {
+        EXPECT_TRUE(IsChecked(importer, IDC_SOURCE_PAGE));
+        EXPECT_FALSE(importer.IsWindowEnabled(IDC_FORMAT_KV));
+        ClickButton(importer, IDOK);
+    });
+    Click(IDC_IMPORT);
+    EXPECT_EQ(StoreRows(dialog_.Store()), expected);
+    EXPECT_EQ(List()->model()->rowCount(), 4);
+    EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(4), 0);
+    ASSERT_EQ(platform_->fileRequests.size(), 1u);
+    EXPECT_EQ(platform_->fileRequests[0].initialName, "*.php");
+    EXPECT_EQ(platform_->fileRequests[0].filter.substr(0, 24), "PHP (*.php)|*.php|HTM (*");
+    EXPECT_FALSE(platform_->fileRequests[0].flags & OFN_NOCHANGEDIR);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir_.File("saved")));
+    EXPECT_TRUE(dialog_.HasUnsavedChanges());
+}
+
+TEST_F(ExportImport, ASiteFolderIsImportedAsImportSavedSiteReadsIt) {
+    std::filesystem::create_directories(dir_.File("site/sub"));
+    WriteFile(dir_.File("site/a.htm"), kPage);
+    WriteFile(dir_.File("site/b.bin"), std::string("\0\x01\xFF&#91;", 8));
+    WriteFile(dir_.File("site/sub/c.php"), "&#91;Hidden]\nsignature = 99\nep_only = true\n");
+    const auto expected = Expected([&](SignatureStore& store, std::int32_t& counter) {
+        ImportSavedSite(store, counter, dir_.File("site"));
+    });
+    platform_->folderAnswers.push_back(dir_.File("site"));
+    platform_->modalScripts.push_back([](CDialog& importer) {
+        ClickButton(importer, IDC_SOURCE_SITE);
+        ClickButton(importer, IDOK);
+    });
+    Click(IDC_IMPORT);
+    EXPECT_EQ(StoreRows(dialog_.Store()), expected);
+    EXPECT_EQ(List()->model()->rowCount(), 4);
+}
+
+TEST_F(ExportImport, ACancelledChoiceImportsNothingButStillEnds) {
+    int result = 0;
+    platform_->modalScripts.push_back([&result](CDialog& importer) {
+        ClickButton(importer, IDOK);
+        result = importer.Result();
+    });
+    Click(IDC_IMPORT);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog_.Store().GetCount(), 2);
+    EXPECT_FALSE(dialog_.HasUnsavedChanges());
+}
+
+}  // namespace
