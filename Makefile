@@ -1,5 +1,5 @@
 # The two commands of README.md: each does its own set-up on a fresh Debian 12 machine.
-.PHONY: all bootstrap build run test test-debug test-release format clean
+.PHONY: all bootstrap build run test test-debug test-release bench format clean
 
 all: build
 
@@ -31,6 +31,14 @@ test-release: build
 
 # Every test, once under AddressSanitizer and UndefinedBehaviorSanitizer and once optimised.
 test: test-debug test-release
+
+# Speed and memory on a large made-up database, each beside its floor (RUVO_BENCH_RECORDS sets the size).
+bench: bootstrap
+	cmake --preset release -DRUVO_BUILD_BENCH=ON
+	cmake --build --preset release --target ruvo_bench ruvo-sig
+	build/bin/ruvo_bench --benchmark_out=build/bench.json --benchmark_out_format=json > /dev/null
+	bench/report.py build/bench.json
+	bench/merge-vs-cat
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -111,8 +110,8 @@ private:
     void OnFindChange();
     void SearchOnce();
     std::string SearchPattern() const;
-    // Selects the first record, in the store's order, that matches.
-    bool SelectFirstMatch(const std::function<bool(const SignatureRecord&)>& matches);
+    // Selects the record at `index`, the first that matched; false for -1.
+    bool SelectFirst(int index);
     bool FindByName();
     bool FindStartHex();
     bool FindContainHex();

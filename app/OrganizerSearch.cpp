@@ -1,5 +1,4 @@
 // Search as you type in the Find box, "Go !" to a record number, and Reset.
-#include <functional>
 #include <string_view>
 
 #include "app/OrganizerDlg.h"
@@ -7,30 +6,10 @@
 #include "platform/Win32Constants.h"
 #include "res/resource.h"
 #include "store/RecordComparators.h"
+#include "store/RecordSearch.h"
 #include "text/AnsiText.h"
 #include "text/Limits.h"
 #include "text/NumberText.h"
-
-namespace {
-
-// Whether `pattern` (already upper case) occurs in `text` upper-cased.
-bool ContainsUpperCased(std::string_view text, std::string_view pattern) {
-    if (pattern.size() > text.size()) {
-        return false;
-    }
-    for (std::size_t start = 0; start + pattern.size() <= text.size(); ++start) {
-        std::size_t matched = 0;
-        while (matched < pattern.size() && AnsiToUpper(text[start + matched]) == pattern[matched]) {
-            ++matched;
-        }
-        if (matched == pattern.size()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 void COrganizerDlg::OnModeByName() {
     searchMode_ = SearchMode::ByName;
@@ -104,40 +83,26 @@ std::string COrganizerDlg::SearchPattern() const {
     return pattern;
 }
 
-bool COrganizerDlg::SelectFirstMatch(const std::function<bool(const SignatureRecord&)>& matches) {
-    for (int i = 0; i < store_.GetCount(); ++i) {
-        const SignatureRecord* record = store_.GetAt(i);
-        if (record != nullptr && matches(*record)) {
-            currentIndex_ = i;
-            SelectCurrent();
-            return true;
-        }
+bool COrganizerDlg::SelectFirst(int index) {
+    if (index < 0) {
+        return false;
     }
-    return false;
+    currentIndex_ = index;
+    SelectCurrent();
+    return true;
 }
 
 bool COrganizerDlg::FindByName() {
-    const std::string pattern = SearchPattern();
-    return SelectFirstMatch([&pattern](const SignatureRecord& record) {
-        return ContainsUpperCased(std::string_view(record.Title()).substr(0, kMaxShownText),
-                                  pattern);
-    });
+    return SelectFirst(FindTitleContaining(store_, SearchPattern()));
 }
 
 bool COrganizerDlg::FindStartHex() {
-    const std::string pattern = SearchPattern();
-    return SelectFirstMatch([&pattern](const SignatureRecord& record) {
-        return record.Signature().starts_with(pattern);
-    });
+    return SelectFirst(FindSignatureStartingWith(store_, SearchPattern()));
 }
 
 bool COrganizerDlg::FindContainHex() {
-    const std::string pattern = SearchPattern();
-    return SelectFirstMatch([&pattern](const SignatureRecord& record) {
-        return record.Signature().find(pattern) != std::string::npos;
-    });
+    return SelectFirst(FindSignatureContaining(store_, SearchPattern()));
 }
-
 void COrganizerDlg::OnGo() {
     store_.SetCompare(CompareByNumber);
     store_.Sort();

@@ -1,0 +1,21 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table: each benchmark beside its floor, and the ratio."""
+import json
+import sys
+
+with open(sys.argv[1]) as f:
+    runs = {b["name"].split("/")[0]: b for b in json.load(f)["benchmarks"]
+            if b.get("run_type") != "aggregate"}
+
+print(f"{'work':<22} {'ms':>10} {'floor ms':>10} {'ratio':>7}")
+for name, run in runs.items():
+    if name.endswith("_Floor"):
+        continue
+    line = f"{name.removeprefix('BM_'):<22} {run['real_time']:>10.1f}"
+    floor = runs.get(name + "_Floor")
+    if floor:
+        line += f" {floor['real_time']:>10.1f} {run['real_time'] / floor['real_time']:>6.2f}x"
+    for counter in ("bytes_per_record", "file_bytes_per_record"):
+        if counter in run:
+            line += f"  {counter}={run[counter]:.0f}"
+    print(line)
