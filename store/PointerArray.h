@@ -13,6 +13,13 @@
 // qsort convention: each argument points at a slot (or a variable) holding an element pointer.
 using PointerCompareFn = int (*)(const void*, const void*);
 
+// Sorts slots in the callback's order. An overload for one element type (found
+// by argument-dependent lookup) may do the same work faster.
+template <class T>
+void SortSlots(T** elements, std::size_t count, PointerCompareFn compare) {
+    std::qsort(elements, count, sizeof(T*), compare);
+}
+
 inline constexpr int kNoFileHandle = -1;
 
 // A growable array of element pointers with a pluggable comparison callback.
@@ -177,7 +184,7 @@ public:
 
     void Sort() {
         if (compare_ != nullptr && count_ > 1) {
-            std::qsort(slots_, static_cast<std::size_t>(count_), sizeof(T*), compare_);
+            SortSlots(slots_, static_cast<std::size_t>(count_), compare_);
         }
     }
 

@@ -37,3 +37,6 @@ private:
     std::string signature_;
     std::string comment_;
 };
+
+// Containers of record pointers sort through the records' own sort.
+#include "store/RecordSort.h"

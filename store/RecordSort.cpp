@@ -1,0 +1,111 @@
+#include "store/RecordSort.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "store/RecordComparators.h"
+#include "store/SignatureRecord.h"
+#include "text/AnsiText.h"
+
+namespace {
+
+// A numeric key with the record's place in the old order below it, so that
+// an unstable sort of the keys keeps equal records in their old order.
+struct NumericKey {
+    std::uint64_t key;
+    SignatureRecord* record;
+};
+
+template <class KeyOf>
+void SortByNumber(SignatureRecord** elements, std::size_t count, KeyOf keyOf) {
+    std::vector<NumericKey> keys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        keys[i] = {std::uint64_t{keyOf(*elements[i])} << 32 | i, elements[i]};
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const NumericKey& a, const NumericKey& b) { return a.key < b.key; });
+    for (std::size_t i = 0; i < count; ++i) {
+        elements[i] = keys[i].record;
+    }
+}
+
+constexpr std::size_t kWords = 4;
+constexpr std::size_t kPrefix = kWords * 8;
+
+// The first 32 case-folded bytes of a text, as big-endian words (zeros past
+// its end, which sort before every byte as the text's NUL does): titles and
+// signatures that share a long beginning still part without reaching the text.
+struct TextKey {
+    std::array<std::uint64_t, kWords> words;
+    std::uint32_t index;
+    SignatureRecord* record;
+    const char* text;
+};
+
+std::uint64_t FoldedWord(const char* text, std::size_t length, std::size_t from) {
+    std::uint64_t word = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        const unsigned char byte =
+            i < length ? static_cast<unsigned char>(AnsiToLower(text[i])) : 0;
+        word = word << 8 | byte;
+    }
+    return word;
+}
+
+template <class TextOf>
+void SortByText(SignatureRecord** elements, std::size_t count, TextOf textOf) {
+    std::vector<TextKey> keys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& text = textOf(*elements[i]);
+        TextKey& key = keys[i];
+        for (std::size_t word = 0; word < kWords; ++word) {
+            key.words[word] = FoldedWord(text.data(), text.size(), word * 8);
+        }
+        key.index = static_cast<std::uint32_t>(i);
+        key.record = elements[i];
+        key.text = text.c_str();
+    }
+    std::sort(keys.begin(), keys.end(), [](const TextKey& a, const TextKey& b) {
+        if (a.words != b.words) {
+            return a.words < b.words;
+        }
+        // Equal prefixes of full length: the rest decides, then the old order.
+        if ((a.words.back() & 0xFF) != 0) {
+            const int rest = AnsiStricmp(a.text + kPrefix, b.text + kPrefix);
+            if (rest != 0) {
+                return rest < 0;
+            }
+        }
+        return a.index < b.index;
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+        elements[i] = keys[i].record;
+    }
+}
+
+}  // namespace
+
+void SortSlots(SignatureRecord** elements, std::size_t count, PointerCompareFn compare) {
+    if (compare == CompareByNumber) {
+        // Offset so that the signed numbers sort as unsigned keys.
+        SortByNumber(elements, count, [](const SignatureRecord& r) {
+            return static_cast<std::uint32_t>(r.number) ^ 0x80000000u;
+        });
+    } else if (compare == CompareByEpOnly) {
+        SortByNumber(elements, count, [](const SignatureRecord& r) { return r.epOnly; });
+    } else if (compare == CompareBySize) {
+        SortByNumber(elements, count, [](const SignatureRecord& r) { return r.byteCount; });
+    } else if (compare == CompareByTitle) {
+        SortByText(elements, count,
+                   [](const SignatureRecord& r) -> const std::string& { return r.Title(); });
+    } else if (compare == CompareBySignature) {
+        SortByText(elements, count,
+                   [](const SignatureRecord& r) -> const std::string& { return r.Signature(); });
+    } else {
+        std::stable_sort(
+            elements, elements + count,
+            [compare](SignatureRecord* a, SignatureRecord* b) { return compare(&a, &b) < 0; });
+    }
+}

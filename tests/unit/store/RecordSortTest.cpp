@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/RecordComparators.h"
+#include "store/SignatureRecord.h"
+
+namespace {
+
+// Texts that tie often: shared long prefixes, letter case only, empty ones.
+std::string RandomText(std::mt19937& random) {
+    static const std::string prefixes[] = {"",
+                                           "a",
+                                           "[Aurel Packer 1.",
+                                           "[AUREL PACKER 1.",
+                                           "60 E8 00 00 00 00 5D",
+                                           "60 e8 00 00 00 00 5d"};
+    static const std::string tails = "aAbB0?\xE9 ]";
+    std::string text = prefixes[random() % std::size(prefixes)];
+    for (std::size_t n = random() % 4; n > 0; --n) {
+        text.push_back(tails[random() % tails.size()]);
+    }
+    return text;
+}
+
+TEST(RecordSort, GivesTheOrderOfAStableSortWithTheComparator) {
+    std::mt19937 random(5);
+    const PointerCompareFn comparators[] = {CompareByNumber, CompareByEpOnly, CompareBySize,
+                                            CompareByTitle, CompareBySignature};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::unique_ptr<SignatureRecord>> records;
+        for (int i = static_cast<int>(random() % 300); i > 0; --i) {
+            auto record = std::make_unique<SignatureRecord>();
+            record->number = static_cast<std::int32_t>(random() % 5) - 2 +
+                             (random() % 2 ? INT32_MIN / 2 : 0) +
+                             (random() % 3 ? 0 : INT32_MAX / 2);
+            record->epOnly = static_cast<std::uint8_t>(random() % 2);
+            record->SetTitle(RandomText(random));
+            record->SetSignature(RandomText(random));
+            record->byteCount = static_cast<std::uint16_t>(random() % 4);
+            records.push_back(std::move(record));
+        }
+        for (PointerCompareFn compare : comparators) {
+            std::vector<SignatureRecord*> fast;
+            for (const auto& record : records) {
+                fast.push_back(record.get());
+            }
+            std::vector<SignatureRecord*> reference = fast;
+            std::stable_sort(
+                reference.begin(), reference.end(),
+                [compare](SignatureRecord* a, SignatureRecord* b) { return compare(&a, &b) < 0; });
+            SortSlots(fast.data(), fast.size(), compare);
+            ASSERT_EQ(fast, reference) << "round " << round;
+        }
+    }
+}
+
+}  // namespace
