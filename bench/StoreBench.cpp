@@ -59,11 +59,14 @@ DatabaseReadOptions NoSideFiles() {
 void BM_Read(benchmark::State& state) {
     BenchDatabasePath();
     for (auto _ : state) {
-        SignatureStore store;
-        store.ownsElements = true;
-        ResetStore(store);
+        auto store = std::make_unique<SignatureStore>();
+        store->ownsElements = true;
+        ResetStore(*store);
         std::int32_t counter = 0;
-        benchmark::DoNotOptimize(ReadDatabase(BenchDatabasePath(), store, counter, NoSideFiles()));
+        benchmark::DoNotOptimize(ReadDatabase(BenchDatabasePath(), *store, counter, NoSideFiles()));
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -38,17 +39,30 @@ int TextLineReader::Peek() {
 bool TextLineReader::Next(std::string& piece) {
     piece.clear();
     while (piece.size() < maxPiece_) {
-        int c = Peek();
-        if (c < 0) {
+        if (position_ == length_ && !Refill()) {
             break;
         }
-        ++position_;
-        if (c == '\r' && Peek() == '\n') {
-            ++position_;
-            c = '\n';
+        // Copy the run up to the next CR or LF (or the piece's end) at once.
+        const char* start = buffer_.data() + position_;
+        const std::size_t available = std::min(length_ - position_, maxPiece_ - piece.size());
+        const char* stop = start;
+        const char* const end = start + available;
+        while (stop != end && *stop != '\n' && *stop != '\r') {
+            ++stop;
         }
-        piece.push_back(static_cast<char>(c));
-        if (c == '\n') {
+        piece.append(start, stop);
+        position_ += static_cast<std::size_t>(stop - start);
+        if (stop == end) {
+            continue;
+        }
+        ++position_;
+        if (*stop == '\r' && Peek() == '\n') {
+            ++position_;
+            piece.push_back('\n');
+            break;
+        }
+        piece.push_back(*stop);
+        if (*stop == '\n') {
             break;
         }
     }

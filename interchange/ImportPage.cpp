@@ -14,15 +14,16 @@ namespace {
 // Reads one page into the batch, keeping at most one record open.
 class PageReader {
 public:
-    PageReader(StoreBatchAdder& batch, ImportResult& result) : batch_(batch), result_(result) {}
+    explicit PageReader(StoreBatchAdder& batch) : batch_(batch) {}
 
     void Line(std::string_view piece) {
-        piece = piece.substr(0, piece.find_first_of(std::string_view("\r\n\0", 3)));
+        piece = LineBeforeBreak(piece);
         if (piece.empty()) {
             current_.reset();
             return;
         }
-        const std::string line = NormalizeLine(piece);
+        NormalizeLineInto(piece, line_);
+        const std::string& line = line_;
         if (line.compare(0, 5, "&#91;") == 0) {
             current_ = std::make_unique<SignatureRecord>();
             current_->SetTitle(DecodePageTitle(line));
@@ -52,16 +53,12 @@ private:
             return;
         }
         current_->epOnly = epOnly;
-        if (batch_.AddNumbered(std::move(current_))) {
-            ++result_.added;
-        } else {
-            ++result_.duplicates;
-        }
+        batch_.Add(std::move(current_));
     }
 
     StoreBatchAdder& batch_;
-    ImportResult& result_;
     std::unique_ptr<SignatureRecord> current_;
+    std::string line_;
 };
 
 UniqueFd OpenPage(const std::string& path) {
@@ -70,7 +67,7 @@ UniqueFd OpenPage(const std::string& path) {
 
 void ReadPage(StoreBatchAdder& batch, const UniqueFd& file, ImportResult& result) {
     ++result.pages;
-    PageReader page(batch, result);
+    PageReader page(batch);
     try {
         TextLineReader reader(file.Get());
         std::string piece;
@@ -83,7 +80,9 @@ void ReadPage(StoreBatchAdder& batch, const UniqueFd& file, ImportResult& result
 }
 
 ImportResult Finish(StoreBatchAdder& batch, ImportResult result) {
-    result.added -= batch.Commit();
+    const StoreBatchAdder::Outcome outcome = batch.Commit();
+    result.added = outcome.added;
+    result.duplicates = outcome.refused;
     return result;
 }
 

@@ -51,15 +51,16 @@ public:
     DatabaseParser& operator=(const DatabaseParser&) = delete;
 
     void Line(std::string_view piece) {
-        piece = piece.substr(0, piece.find_first_of(std::string_view("\r\n\0", 3)));
+        piece = LineBeforeBreak(piece);
         if (piece.empty()) {
             return;
         }
-        const std::string line = NormalizeLine(piece);
+        NormalizeLineInto(piece, line_);
+        const std::string& line = line_;
         if (line[0] == '[') {
             Title(line);
         } else if (AnsiStartsWithNoCase(line, "signature")) {
-            Signature(line);
+            Signature(line_);
         } else if (AnsiStartsWithNoCase(line, "ep_only")) {
             EpOnly(line);
         } else if (current_) {
@@ -86,7 +87,8 @@ private:
         current_->SetTitle(line);
     }
 
-    void Signature(const std::string& line) {
+    // Upper-cases the value in the line's buffer, which the next line reuses.
+    void Signature(std::string& line) {
         if (!current_) {
             return;
         }
@@ -100,9 +102,10 @@ private:
             Discard();
             return;
         }
-        std::string signature = line.substr(value);
-        AnsiMakeUpper(signature);
-        current_->SetSignature(signature);
+        for (std::size_t i = value; i < line.size(); ++i) {
+            line[i] = AnsiToUpper(line[i]);
+        }
+        current_->SetSignature(std::string_view(line).substr(value));
     }
 
     void EpOnly(const std::string& line) {
@@ -116,11 +119,7 @@ private:
         }
         current_->epOnly = value == EpOnlyValue::True ? 1 : 0;
         current_->stored = 1;
-        if (batch_.AddNumbered(std::move(current_))) {
-            ++result_.added;
-        } else {
-            ++result_.duplicates;
-        }
+        batch_.Add(std::move(current_));
     }
 
     void Discard() {
@@ -145,6 +144,7 @@ private:
     const DatabaseReadOptions& options_;
     DatabaseReadResult& result_;
     std::unique_ptr<SignatureRecord> current_;
+    std::string line_;
 };
 
 }  // namespace
@@ -185,7 +185,9 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
             // Out of memory: keep what was read so far.
         }
     }
-    result.added -= batch.Commit();
+    const StoreBatchAdder::Outcome outcome = batch.Commit();
+    result.added = outcome.added;
+    result.duplicates = outcome.refused;
     rejects.Close();
     if (!result.anyRejected && listRejects) {
         ::unlink(options.rejectListPath.c_str());

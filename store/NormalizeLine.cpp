@@ -10,19 +10,35 @@ bool IsLineSpace(char c) {
 
 std::string NormalizeLine(std::string_view line) {
     std::string out;
+    NormalizeLineInto(line, out);
+    return out;
+}
+
+void NormalizeLineInto(std::string_view line, std::string& out) {
+    out.clear();
     out.reserve(line.size());
     for (std::size_t i = 0; i < line.size();) {
-        if (IsLineSpace(line[i])) {
+        const std::size_t start = i;
+        while (i < line.size() && !IsLineSpace(line[i])) {
+            ++i;
+        }
+        out.append(line.data() + start, i - start);
+        if (i < line.size()) {
             out.push_back(' ');
             while (i < line.size() && IsLineSpace(line[i])) {
                 ++i;
             }
-        } else {
-            out.push_back(line[i++]);
         }
     }
     while (out.size() > 1 && out.back() == ' ') {
         out.pop_back();
     }
-    return out;
+}
+
+std::string_view LineBeforeBreak(std::string_view piece) {
+    std::size_t end = 0;
+    while (end < piece.size() && piece[end] != '\r' && piece[end] != '\n' && piece[end] != '\0') {
+        ++end;
+    }
+    return piece.substr(0, end);
 }

@@ -7,3 +7,8 @@
 // go, but the first character always stays: a line of white space alone
 // becomes a single blank.
 std::string NormalizeLine(std::string_view line);
+// The same into a buffer the caller reuses from line to line.
+void NormalizeLineInto(std::string_view line, std::string& out);
+
+// A piece of a line up to its first CR, LF or NUL: the line as the readers see it.
+std::string_view LineBeforeBreak(std::string_view piece);

@@ -100,6 +100,21 @@ public:
         if (this->compare_ == nullptr) {
             return false;
         }
+        // Add places a newcomer before the elements equal to it, so among equal
+        // newcomers the last added comes first.
+        const PointerCompareFn compare = this->compare_;
+        std::reverse(elements.begin(), elements.end());
+        std::stable_sort(elements.begin(), elements.end(),
+                         [compare](const T* a, const T* b) { return compare(&a, &b) < 0; });
+        return AddSortedSequence(elements);
+    }
+
+    // AddSequence for elements already in the order they take among
+    // themselves (equal ones last added first).
+    bool AddSortedSequence(const std::vector<T*>& elements) {
+        if (this->compare_ == nullptr) {
+            return false;
+        }
         if (elements.empty()) {
             return true;
         }
@@ -111,12 +126,7 @@ public:
         if (capacity < 0 || !this->SetCapacity(capacity)) {
             return false;
         }
-        // Add places a newcomer before the elements equal to it, so among equal
-        // newcomers the last added comes first.
         const PointerCompareFn compare = this->compare_;
-        std::reverse(elements.begin(), elements.end());
-        std::stable_sort(elements.begin(), elements.end(),
-                         [compare](const T* a, const T* b) { return compare(&a, &b) < 0; });
         int held = this->count_ - 1;
         int added = static_cast<int>(elements.size()) - 1;
         for (int out = total - 1; added >= 0; --out) {

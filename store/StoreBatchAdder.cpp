@@ -1,20 +1,9 @@
 #include "store/StoreBatchAdder.h"
 
+#include <algorithm>
+#include <new>
+
 #include "store/RecordComparators.h"
-#include "text/AnsiText.h"
-
-std::size_t StoreBatchAdder::FoldedHash::operator()(const SignatureRecord* record) const {
-    std::size_t hash = 14695981039346656037ull;
-    for (char c : record->Signature()) {
-        hash = (hash ^ static_cast<unsigned char>(AnsiToLower(c))) * 1099511628211ull;
-    }
-    return hash;
-}
-
-bool StoreBatchAdder::FoldedEqual::operator()(const SignatureRecord* a,
-                                              const SignatureRecord* b) const {
-    return CompareBySignature(&a, &b) == 0;
-}
 
 namespace {
 
@@ -22,6 +11,10 @@ namespace {
 std::int32_t Advance(std::int32_t value, std::int32_t delta) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
                                      static_cast<std::uint32_t>(delta));
+}
+
+bool SameSignature(const SignatureRecord* a, const SignatureRecord* b) {
+    return CompareBySignature(&a, &b) == 0;
 }
 
 }  // namespace
@@ -36,49 +29,110 @@ StoreBatchAdder::~StoreBatchAdder() {
     Commit();
 }
 
-bool StoreBatchAdder::AddNumbered(std::unique_ptr<SignatureRecord> record) {
-    recordCounter_ = Advance(recordCounter_, 1);
-    record->number = recordCounter_;
-    if (!Take(record.get())) {
-        recordCounter_ = Advance(recordCounter_, -1);
-        return false;
-    }
+void StoreBatchAdder::Add(std::unique_ptr<SignatureRecord> record) {
+    pending_.push_back(record.get());
     record.release();
-    return true;
 }
 
-bool StoreBatchAdder::Take(SignatureRecord* record) {
-    if (store_.unique &&
-        (store_.FindKey(record, nullptr) != nullptr || pendingSignatures_.count(record) != 0)) {
-        return false;
-    }
-    const std::size_t total = static_cast<std::size_t>(store_.GetCount()) + pending_.size() + 1;
-    if (store_.GetGrowBy() <= 0 && total > static_cast<std::size_t>(store_.GetCapacity())) {
-        return false;
-    }
-    // Room first, so that once the record is in the set nothing can fail
-    // before it is in the list too: on an allocation failure the caller still
-    // owns the record and nothing here points at it.
-    if (pending_.size() == pending_.capacity()) {
-        pending_.reserve(pending_.capacity() * 2 + 64);
-    }
-    if (store_.unique) {
-        pendingSignatures_.insert(record);
-    }
-    pending_.push_back(record);
-    return true;
-}
-
-int StoreBatchAdder::Commit() {
-    int dropped = 0;
-    if (!store_.AddSequence(pending_)) {
-        dropped = static_cast<int>(pending_.size());
-        for (SignatureRecord* record : pending_) {
-            delete record;
-        }
+void StoreBatchAdder::FreePending() {
+    for (SignatureRecord* record : pending_) {
+        delete record;
     }
     pending_.clear();
-    pendingSignatures_.clear();
-    recordCounter_ = Advance(recordCounter_, -dropped);
-    return dropped;
+}
+
+std::vector<bool> StoreBatchAdder::Accepted(
+    const std::vector<SignatureRecord*>& bySignature) const {
+    std::vector<bool> accepted(pending_.size(), !store_.unique);
+    if (!store_.unique) {
+        return accepted;
+    }
+    // The sort is stable, so each run of equal signatures is in reading
+    // order: its first record goes in unless the store holds its signature.
+    for (std::size_t first = 0; first < bySignature.size();) {
+        std::size_t end = first + 1;
+        while (end < bySignature.size() && SameSignature(bySignature[first], bySignature[end])) {
+            ++end;
+        }
+        if (store_.FindKey(bySignature[first], nullptr) == nullptr) {
+            accepted[static_cast<std::size_t>(bySignature[first]->number)] = true;
+        }
+        first = end;
+    }
+    return accepted;
+}
+
+StoreBatchAdder::Outcome StoreBatchAdder::Commit() {
+    Outcome outcome;
+    if (pending_.empty()) {
+        return outcome;
+    }
+    std::vector<SignatureRecord*> bySignature;
+    std::vector<bool> accepted;
+    std::vector<SignatureRecord*> taken;
+    try {
+        // Until the records are numbered, each carries its reading index.
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            pending_[i]->number = static_cast<std::int32_t>(i);
+        }
+        bySignature = pending_;
+        SortSlots(bySignature.data(), bySignature.size(), CompareBySignature);
+        accepted = Accepted(bySignature);
+        taken.reserve(pending_.size());
+    } catch (const std::bad_alloc&) {
+        outcome.dropped = static_cast<int>(pending_.size());
+        FreePending();
+        return outcome;
+    }
+
+    // A store that may not grow takes records only while it has room.
+    if (store_.GetGrowBy() <= 0) {
+        std::size_t room =
+            static_cast<std::size_t>(std::max(store_.GetCapacity() - store_.GetCount(), 0));
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            if (accepted[i] && room == 0) {
+                accepted[i] = false;
+            } else if (accepted[i]) {
+                --room;
+            }
+        }
+    }
+    for (SignatureRecord* record : bySignature) {
+        if (accepted[static_cast<std::size_t>(record->number)]) {
+            taken.push_back(record);
+        }
+    }
+    // Add puts a newcomer before the records equal to it: where equal ones
+    // are kept, the last read comes first.
+    if (!store_.unique) {
+        for (auto first = taken.begin(); first != taken.end();) {
+            auto end = first + 1;
+            while (end != taken.end() && SameSignature(*first, *end)) {
+                ++end;
+            }
+            std::reverse(first, end);
+            first = end;
+        }
+    }
+    std::int32_t counter = recordCounter_;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        if (accepted[i]) {
+            counter = Advance(counter, 1);
+            pending_[i]->number = counter;
+        } else {
+            delete pending_[i];
+        }
+    }
+    outcome.refused = static_cast<int>(pending_.size() - taken.size());
+    pending_.clear();
+    if (!store_.AddSortedSequence(taken)) {
+        outcome.dropped = static_cast<int>(taken.size());
+        for (SignatureRecord* record : taken) {
+            delete record;
+        }
+        return outcome;
+    }
+    recordCounter_ = counter;
+    outcome.added = static_cast<int>(taken.size());
+    return outcome;
 }

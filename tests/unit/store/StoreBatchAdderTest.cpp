@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/RecordComparators.h"
+#include "store/StoreBatchAdder.h"
+
+namespace {
+
+// Signatures that clash often: letter case only, long shared beginnings, empty.
+std::string RandomSignature(std::mt19937& random) {
+    static const std::string beginnings[] = {"", "6", "60 E8 00 00 00 00 5D 81 ED 00 00 00 ",
+                                             "60 e8 00 00 00 00 5d 81 ed 00 00 00 "};
+    static const std::string tails = "aAbB?9";
+    std::string text = beginnings[random() % std::size(beginnings)];
+    for (std::size_t n = random() % 3; n > 0; --n) {
+        text.push_back(tails[random() % tails.size()]);
+    }
+    return text;
+}
+
+std::vector<std::string> Rows(const SignatureStore& store) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < store.GetCount(); ++i) {
+        const SignatureRecord& r = *store.GetAt(i);
+        rows.push_back(std::to_string(r.number) + "|" + r.Title() + "|" + r.Signature());
+    }
+    return rows;
+}
+
+std::unique_ptr<SignatureRecord> Record(const std::string& title, const std::string& signature) {
+    auto record = std::make_unique<SignatureRecord>();
+    record->SetTitle(title);
+    record->SetSignature(signature);
+    return record;
+}
+
+TEST(StoreBatchAdder, GivesWhatAddingOneByOneGives) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 300; ++round) {
+        const bool unique = round % 5 != 0;
+        const int growBy = round % 7 == 0 ? 0 : 3;
+        SignatureStore oneByOne;
+        SignatureStore batched;
+        for (SignatureStore* store : {&oneByOne, &batched}) {
+            store->ownsElements = true;
+            store->unique = unique;
+            store->SetCompare(CompareBySignature);
+            store->SetCapacity(20);
+            store->SetGrowBy(growBy);
+        }
+        for (int i = static_cast<int>(random() % 8); i > 0; --i) {
+            const std::string signature = RandomSignature(random);
+            auto held = Record("[held " + std::to_string(i) + "]", signature);
+            auto twin = std::make_unique<SignatureRecord>(*held);
+            if (oneByOne.Add(held.get()) >= 0) {
+                held.release();
+                ASSERT_GE(batched.Add(twin.get()), 0);
+                twin.release();
+            }
+        }
+        const std::int32_t start =
+            round % 3 == 0 ? INT32_MAX - 2 : static_cast<std::int32_t>(random() % 100);
+        std::int32_t referenceCounter = start;
+        std::int32_t batchCounter = start;
+        int refused = 0;
+        std::vector<std::unique_ptr<SignatureRecord>> incoming;
+        for (int i = static_cast<int>(random() % 40); i > 0; --i) {
+            incoming.push_back(Record("[new " + std::to_string(i) + "]", RandomSignature(random)));
+        }
+        for (const auto& record : incoming) {
+            auto copy = std::make_unique<SignatureRecord>(*record);
+            referenceCounter =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(referenceCounter) + 1);
+            copy->number = referenceCounter;
+            if (oneByOne.Add(copy.get()) >= 0) {
+                copy.release();
+            } else {
+                referenceCounter =
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(referenceCounter) - 1);
+                ++refused;
+            }
+        }
+        StoreBatchAdder batch(batched, batchCounter);
+        for (auto& record : incoming) {
+            batch.Add(std::move(record));
+        }
+        const StoreBatchAdder::Outcome outcome = batch.Commit();
+        ASSERT_EQ(Rows(batched), Rows(oneByOne)) << "round " << round;
+        EXPECT_EQ(batchCounter, referenceCounter) << "round " << round;
+        EXPECT_EQ(outcome.refused, refused) << "round " << round;
+        EXPECT_EQ(outcome.added + outcome.refused, static_cast<int>(incoming.size()));
+    }
+}
+
+}  // namespace
