@@ -41,9 +41,9 @@ std::string RecordCellText(const SignatureRecord& record, RecordColumn column) {
             std::snprintf(text, sizeof text, "%d", int{record.byteCount});
             return text;
         case RecordColumn::Title:
-            return record.Title().substr(0, kMaxShownText);
+            return std::string(record.Title().substr(0, kMaxShownText));
         case RecordColumn::Signature:
             break;
     }
-    return record.Signature().substr(0, kMaxShownText);
+    return std::string(record.Signature().substr(0, kMaxShownText));
 }

@@ -46,7 +46,7 @@ void BM_SearchByName(benchmark::State& state) {
 }
 void BM_SearchByName_Floor(benchmark::State& state) {
     StrstrPass(
-        state, [](const SignatureRecord& r) { return r.Title().c_str(); }, "QQZX");
+        state, [](const SignatureRecord& r) { return r.Title().data(); }, "QQZX");
 }
 
 void BM_SearchContainHex(benchmark::State& state) {
@@ -57,7 +57,7 @@ void BM_SearchContainHex(benchmark::State& state) {
 }
 void BM_SearchContainHex_Floor(benchmark::State& state) {
     StrstrPass(
-        state, [](const SignatureRecord& r) { return r.Signature().c_str(); }, "ZZ ZZ");
+        state, [](const SignatureRecord& r) { return r.Signature().data(); }, "ZZ ZZ");
 }
 
 }  // namespace

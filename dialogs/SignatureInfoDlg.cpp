@@ -51,7 +51,7 @@ bool CSignatureInfoDlg::OnInitDialog() {
     return true;
 }
 
-void CSignatureInfoDlg::ShowHint(const std::string& titleLine) {
+void CSignatureInfoDlg::ShowHint(std::string_view titleLine) {
     std::string title;
     std::string shift;
     int anchor = 0;

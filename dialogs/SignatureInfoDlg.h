@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 
@@ -26,7 +28,7 @@ private:
 
     void OnTitleEditChange();
     // The Shft and Hint boxes follow a title line's hint.
-    void ShowHint(const std::string& titleLine);
+    void ShowHint(std::string_view titleLine);
 
     CComboBoxEx titles_;
     CRichEditCtrl signatureView_;

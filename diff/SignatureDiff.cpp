@@ -7,23 +7,23 @@
 
 namespace {
 
-char CharAt(const std::string& text, std::size_t position) {
+char CharAt(std::string_view text, std::size_t position) {
     return position < text.size() ? text[position] : '\0';
 }
 
 // The two characters of pair `row`, as the C string they would make.
-std::string PairText(const std::string& text, int row) {
+std::string PairText(std::string_view text, int row) {
     const std::size_t at = static_cast<std::size_t>(row) * 3;
     std::string pair{CharAt(text, at), CharAt(text, at + 1)};
     return pair.substr(0, pair.find('\0'));
 }
 
-bool PairsDiffer(const std::string& a, const std::string& b, int row) {
+bool PairsDiffer(std::string_view a, std::string_view b, int row) {
     const std::size_t at = static_cast<std::size_t>(row) * 3;
     return CharAt(a, at) != CharAt(b, at) || CharAt(a, at + 1) != CharAt(b, at + 1);
 }
 
-std::string Glyph(const std::string& text, int row) {
+std::string Glyph(std::string_view text, int row) {
     const std::size_t at = static_cast<std::size_t>(row) * 3;
     const std::string pair{CharAt(text, at), CharAt(text, at + 1)};
     return std::string(1, ShownCharacter(LeadingHexByte(pair)));
@@ -42,8 +42,8 @@ void SignatureDiff::Recalc() {
     rows_ = std::max(first_.byteCount, second_.byteCount);
     const int mergeRows = std::min<int>(rows_, kMaxSignatureBytes);
     mergeText_.assign(mergeRows > 0 ? static_cast<std::size_t>(mergeRows) * 3 - 1 : 0, ' ');
-    const std::string& a = first_.Signature();
-    const std::string& b = second_.Signature();
+    const std::string_view a = first_.Signature();
+    const std::string_view b = second_.Signature();
     for (std::size_t k = 0; k < mergeText_.size(); ++k) {
         if (k % 3 != 2) {
             const char ca = CharAt(a, k);

@@ -7,6 +7,7 @@
 #include "files/TextLineReader.h"
 #include "files/UniqueFd.h"
 #include "store/NormalizeLine.h"
+#include "store/RecordDraft.h"
 #include "text/AnsiText.h"
 
 namespace {
@@ -19,14 +20,13 @@ public:
     void Line(std::string_view piece) {
         piece = LineBeforeBreak(piece);
         if (piece.empty()) {
-            current_.reset();
+            draft_.Close();
             return;
         }
         NormalizeLineInto(piece, line_);
         const std::string& line = line_;
         if (line.compare(0, 5, "&#91;") == 0) {
-            current_ = std::make_unique<SignatureRecord>();
-            current_->SetTitle(DecodePageTitle(line));
+            draft_.Open(DecodePageTitle(line));
         } else if (AnsiStartsWithNoCase(line, "signature = ")) {
             Signature(std::string_view(line).substr(12));
         } else if (AnsiStartsWithNoCase(line, "signature =")) {
@@ -40,24 +40,23 @@ public:
 
 private:
     void Signature(std::string_view text) {
-        if (!current_) {
+        if (!draft_.IsOpen()) {
             return;
         }
         std::string signature = DecodePageSignature(text);
         AnsiMakeUpper(signature);
-        current_->SetSignature(signature);
+        draft_.SetSignature(signature);
     }
 
     void Complete(std::uint8_t epOnly) {
-        if (!current_) {
+        if (!draft_.IsOpen()) {
             return;
         }
-        current_->epOnly = epOnly;
-        batch_.Add(std::move(current_));
+        batch_.Add(draft_.Finish(epOnly, 0));
     }
 
     StoreBatchAdder& batch_;
-    std::unique_ptr<SignatureRecord> current_;
+    RecordDraft draft_;
     std::string line_;
 };
 

@@ -12,6 +12,7 @@
 #include "store/DatabaseBackup.h"
 #include "store/DatabaseFormat.h"
 #include "store/NormalizeLine.h"
+#include "store/RecordDraft.h"
 #include "store/StoreBatchAdder.h"
 #include "text/AnsiText.h"
 
@@ -63,33 +64,28 @@ public:
             Signature(line_);
         } else if (AnsiStartsWithNoCase(line, "ep_only")) {
             EpOnly(line);
-        } else if (current_) {
-            std::string comment = current_->Comment();
-            comment.append(line);
-            comment.resize(std::min(comment.size(), SignatureRecord::kMaxComment - 1));
-            comment.push_back(' ');
-            current_->SetComment(comment);
+        } else if (draft_.IsOpen()) {
+            draft_.AppendComment(line);
         }
     }
 
     void End() {
-        if (current_) {
+        if (draft_.IsOpen()) {
             Reject();
         }
     }
 
 private:
     void Title(const std::string& line) {
-        if (current_) {
+        if (draft_.IsOpen()) {
             Reject();
         }
-        current_ = std::make_unique<SignatureRecord>();
-        current_->SetTitle(line);
+        draft_.Open(line);
     }
 
     // Upper-cases the value in the line's buffer, which the next line reuses.
     void Signature(std::string& line) {
-        if (!current_) {
+        if (!draft_.IsOpen()) {
             return;
         }
         std::size_t value = line.find('=');
@@ -105,11 +101,11 @@ private:
         for (std::size_t i = value; i < line.size(); ++i) {
             line[i] = AnsiToUpper(line[i]);
         }
-        current_->SetSignature(std::string_view(line).substr(value));
+        draft_.SetSignature(std::string_view(line).substr(value));
     }
 
     void EpOnly(const std::string& line) {
-        if (!current_) {
+        if (!draft_.IsOpen()) {
             return;
         }
         const EpOnlyValue value = ParseEpOnly(line);
@@ -117,33 +113,31 @@ private:
             Discard();
             return;
         }
-        current_->epOnly = value == EpOnlyValue::True ? 1 : 0;
-        current_->stored = 1;
-        batch_.Add(std::move(current_));
+        batch_.Add(draft_.Finish(value == EpOnlyValue::True ? 1 : 0, 1));
     }
 
     void Discard() {
         ++result_.discarded;
-        current_.reset();
+        draft_.Close();
     }
 
     void Reject() {
         result_.anyRejected = true;
         ++result_.rejected;
         std::string block;
-        AppendRejectBlock(block, *current_);
+        AppendRejectBlock(block, draft_.Current());
         rejects_.Write(block);
         if (options_.rejectSink) {
             options_.rejectSink(block);
         }
-        current_.reset();
+        draft_.Close();
     }
 
     StoreBatchAdder& batch_;
     BufferedFileWriter& rejects_;
     const DatabaseReadOptions& options_;
     DatabaseReadResult& result_;
-    std::unique_ptr<SignatureRecord> current_;
+    RecordDraft draft_;
     std::string line_;
 };
 

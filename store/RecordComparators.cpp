@@ -27,9 +27,9 @@ int CompareBySize(const void* first, const void* second) {
 }
 
 int CompareByTitle(const void* first, const void* second) {
-    return AnsiStricmp(RecordAt(first).Title().c_str(), RecordAt(second).Title().c_str());
+    return AnsiStricmp(RecordAt(first).Title().data(), RecordAt(second).Title().data());
 }
 
 int CompareBySignature(const void* first, const void* second) {
-    return AnsiStricmp(RecordAt(first).Signature().c_str(), RecordAt(second).Signature().c_str());
+    return AnsiStricmp(RecordAt(first).Signature().data(), RecordAt(second).Signature().data());
 }

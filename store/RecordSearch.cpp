@@ -51,7 +51,7 @@ int FindTitleContaining(const SignatureStore& store, std::string_view pattern) {
         return -1;
     }
     return FindFirst(store, [pattern](const SignatureRecord& record) {
-        return ContainsUpperCased(record.Title().c_str(), pattern);
+        return ContainsUpperCased(record.Title().data(), pattern);
     });
 }
 
@@ -68,6 +68,6 @@ int FindSignatureContaining(const SignatureStore& store, std::string_view patter
     }
     const std::string searched(pattern);
     return FindFirst(store, [&searched](const SignatureRecord& record) {
-        return std::strstr(record.Signature().c_str(), searched.c_str()) != nullptr;
+        return std::strstr(record.Signature().data(), searched.c_str()) != nullptr;
     });
 }

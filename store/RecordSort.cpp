@@ -58,14 +58,14 @@ template <class TextOf>
 void SortByText(SignatureRecord** elements, std::size_t count, TextOf textOf) {
     std::vector<TextKey> keys(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string& text = textOf(*elements[i]);
+        const std::string_view text = textOf(*elements[i]);
         TextKey& key = keys[i];
         for (std::size_t word = 0; word < kWords; ++word) {
             key.words[word] = FoldedWord(text.data(), text.size(), word * 8);
         }
         key.index = static_cast<std::uint32_t>(i);
         key.record = elements[i];
-        key.text = text.c_str();
+        key.text = text.data();
     }
     std::sort(keys.begin(), keys.end(), [](const TextKey& a, const TextKey& b) {
         if (a.words != b.words) {
@@ -98,11 +98,9 @@ void SortSlots(SignatureRecord** elements, std::size_t count, PointerCompareFn c
     } else if (compare == CompareBySize) {
         SortByNumber(elements, count, [](const SignatureRecord& r) { return r.byteCount; });
     } else if (compare == CompareByTitle) {
-        SortByText(elements, count,
-                   [](const SignatureRecord& r) -> const std::string& { return r.Title(); });
+        SortByText(elements, count, [](const SignatureRecord& r) { return r.Title(); });
     } else if (compare == CompareBySignature) {
-        SortByText(elements, count,
-                   [](const SignatureRecord& r) -> const std::string& { return r.Signature(); });
+        SortByText(elements, count, [](const SignatureRecord& r) { return r.Signature(); });
     } else {
         std::stable_sort(
             elements, elements + count,

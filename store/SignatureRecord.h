@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
+
 #include "text/Limits.h"
 
 // One database record. Texts are single-byte, NUL-free and kept within the
-// database's field limits whatever they are set from.
+// database's field limits whatever they are set from. The three texts share
+// one allocation, so a record takes little more than its texts' bytes; each
+// view's text is followed by a NUL, so its data() is also a C string.
 class SignatureRecord {
 public:
     static constexpr std::size_t kMaxTitle = kMaxTitleLength;
@@ -17,15 +20,26 @@ public:
     // Bytes of a pattern whose signature text has `length` characters.
     static std::uint16_t ByteCountOf(std::size_t length);
 
-    const std::string& Title() const { return title_; }
-    const std::string& Signature() const { return signature_; }
-    const std::string& Comment() const { return comment_; }
+    SignatureRecord() = default;
+    SignatureRecord(const SignatureRecord& other);
+    SignatureRecord& operator=(const SignatureRecord& other);
+    SignatureRecord(SignatureRecord&&) noexcept = default;
+    SignatureRecord& operator=(SignatureRecord&&) noexcept = default;
+    ~SignatureRecord() = default;
+
+    std::string_view Title() const { return Text(0, titleLength_); }
+    std::string_view Signature() const { return Text(titleLength_ + 1u, signatureLength_); }
+    std::string_view Comment() const {
+        return Text(titleLength_ + signatureLength_ + 2u, commentLength_);
+    }
 
     // Each setter keeps the text up to its first NUL and cuts it to the field's limit.
     void SetTitle(std::string_view text);
     void SetComment(std::string_view text);
     // Also sets byteCount from the kept text.
     void SetSignature(std::string_view text);
+    // The three at once, with one allocation; byteCount as SetSignature sets it.
+    void SetTexts(std::string_view title, std::string_view signature, std::string_view comment);
 
     std::int32_t number = 0;
     std::uint8_t epOnly = 0;
@@ -33,9 +47,15 @@ public:
     std::uint16_t byteCount = 0;
 
 private:
-    std::string title_;
-    std::string signature_;
-    std::string comment_;
+    std::string_view Text(std::size_t offset, std::size_t length) const {
+        return texts_ ? std::string_view(texts_.get() + offset, length) : std::string_view("", 0);
+    }
+
+    std::uint16_t titleLength_ = 0;
+    std::uint16_t signatureLength_ = 0;
+    std::uint16_t commentLength_ = 0;
+    // The title, the signature and the comment, each followed by a NUL.
+    std::unique_ptr<char[]> texts_;
 };
 
 // Containers of record pointers sort through the records' own sort.

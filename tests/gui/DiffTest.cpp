@@ -37,7 +37,7 @@ protected:
         Show();
     }
     ReportListView& Table() { return *Control<ReportListView>(IDC_DIFF_TABLE); }
-    std::string MergeText() { return Dlg().Diff().Merge().Signature(); }
+    std::string MergeText() { return std::string(Dlg().Diff().Merge().Signature()); }
 };
 
 TEST_F(DiffWindow, ShowsBothRecordsByteByByte) {

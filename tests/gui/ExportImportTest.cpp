@@ -19,7 +19,8 @@ std::vector<std::string> StoreRows(const SignatureStore& store) {
     std::vector<std::string> rows;
     for (int i = 0; i < store.GetCount(); ++i) {
         const SignatureRecord& r = *store.GetAt(i);
-        rows.push_back(std::to_string(r.number) + "|" + r.Title() + "|" + r.Signature());
+        rows.push_back(std::to_string(r.number) + "|" + std::string(r.Title()) + "|" +
+                       std::string(r.Signature()));
     }
     return rows;
 }

@@ -60,7 +60,7 @@ SignatureRecord* OrganizerWindow::AddRecord(const std::string& title, const std:
 std::vector<std::string> OrganizerWindow::Titles() {
     std::vector<std::string> titles;
     for (int i = 0; i < dialog_.Store().GetCount(); ++i) {
-        titles.push_back(dialog_.Store().GetAt(i)->Title());
+        titles.emplace_back(dialog_.Store().GetAt(i)->Title());
     }
     return titles;
 }

@@ -21,7 +21,7 @@ protected:
     std::string FindText() { return find_->text().toStdString(); }
     std::string SelectedTitle() {
         const std::vector<int> rows = Selected();
-        return rows.size() == 1 ? dialog_.Store().GetAt(rows[0])->Title() : "";
+        return rows.size() == 1 ? std::string(dialog_.Store().GetAt(rows[0])->Title()) : "";
     }
     void Mode(int id) { Click(id); }
 

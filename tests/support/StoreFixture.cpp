@@ -33,8 +33,9 @@ std::vector<std::string> StoreFixture::Rows() const {
     std::vector<std::string> rows;
     for (int i = 0; i < store_.GetCount(); ++i) {
         const SignatureRecord& r = *store_.GetAt(i);
-        rows.push_back(std::to_string(r.number) + "|" + std::to_string(r.epOnly) + "|" + r.Title() +
-                       "|" + r.Signature() + "|" + r.Comment());
+        rows.push_back(std::to_string(r.number) + "|" + std::to_string(r.epOnly) + "|" +
+                       std::string(r.Title()) + "|" + std::string(r.Signature()) + "|" +
+                       std::string(r.Comment()));
     }
     return rows;
 }

@@ -13,7 +13,7 @@ namespace {
 int PlainFind(const SignatureStore& store, const std::string& pattern, int mode) {
     for (int i = 0; i < store.GetCount(); ++i) {
         const SignatureRecord& record = *store.GetAt(i);
-        std::string title = record.Title();
+        std::string title(record.Title());
         AnsiMakeUpper(title);
         const bool found = mode == 0   ? title.find(pattern) != std::string::npos
                            : mode == 1 ? record.Signature().starts_with(pattern)
