@@ -23,8 +23,7 @@ public:
             draft_.Close();
             return;
         }
-        NormalizeLineInto(piece, line_);
-        const std::string& line = line_;
+        const std::string_view line = NormalizedLine(piece, line_);
         if (line.compare(0, 5, "&#91;") == 0) {
             draft_.Open(DecodePageTitle(line));
         } else if (AnsiStartsWithNoCase(line, "signature = ")) {
@@ -43,9 +42,7 @@ private:
         if (!draft_.IsOpen()) {
             return;
         }
-        std::string signature = DecodePageSignature(text);
-        AnsiMakeUpper(signature);
-        draft_.SetSignature(signature);
+        draft_.SetSignature(DecodePageSignature(text));
     }
 
     void Complete(std::uint8_t epOnly) {

@@ -56,12 +56,11 @@ public:
         if (piece.empty()) {
             return;
         }
-        NormalizeLineInto(piece, line_);
-        const std::string& line = line_;
+        const std::string_view line = NormalizedLine(piece, line_);
         if (line[0] == '[') {
             Title(line);
         } else if (AnsiStartsWithNoCase(line, "signature")) {
-            Signature(line_);
+            Signature(line);
         } else if (AnsiStartsWithNoCase(line, "ep_only")) {
             EpOnly(line);
         } else if (draft_.IsOpen()) {
@@ -76,15 +75,14 @@ public:
     }
 
 private:
-    void Title(const std::string& line) {
+    void Title(std::string_view line) {
         if (draft_.IsOpen()) {
             Reject();
         }
         draft_.Open(line);
     }
 
-    // Upper-cases the value in the line's buffer, which the next line reuses.
-    void Signature(std::string& line) {
+    void Signature(std::string_view line) {
         if (!draft_.IsOpen()) {
             return;
         }
@@ -98,13 +96,10 @@ private:
             Discard();
             return;
         }
-        for (std::size_t i = value; i < line.size(); ++i) {
-            line[i] = AnsiToUpper(line[i]);
-        }
-        draft_.SetSignature(std::string_view(line).substr(value));
+        draft_.SetSignature(line.substr(value));
     }
 
-    void EpOnly(const std::string& line) {
+    void EpOnly(std::string_view line) {
         if (!draft_.IsOpen()) {
             return;
         }

@@ -35,6 +35,21 @@ void NormalizeLineInto(std::string_view line, std::string& out) {
     }
 }
 
+std::string_view NormalizedLine(std::string_view line, std::string& buffer) {
+    bool normal = line.size() <= 1 || line.back() != ' ';
+    char previous = '\0';
+    for (std::size_t i = 0; normal && i < line.size(); ++i) {
+        const char c = line[i];
+        normal = c != '\t' && c != '\r' && c != '\n' && !(c == ' ' && previous == ' ');
+        previous = c;
+    }
+    if (normal) {
+        return line;
+    }
+    NormalizeLineInto(line, buffer);
+    return buffer;
+}
+
 std::string_view LineBeforeBreak(std::string_view piece) {
     std::size_t end = 0;
     while (end < piece.size() && piece[end] != '\r' && piece[end] != '\n' && piece[end] != '\0') {

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 
+#include "text/AnsiText.h"
+
 void RecordDraft::Open(std::string_view titleLine) {
     open_ = true;
     title_.assign(titleLine);
     signature_.clear();
     comment_.clear();
+}
+
+void RecordDraft::SetSignature(std::string_view text) {
+    signature_.resize(text.size());
+    std::transform(text.begin(), text.end(), signature_.begin(), AnsiToUpper);
 }
 
 void RecordDraft::AppendComment(std::string_view line) {

@@ -16,7 +16,8 @@ public:
     // Starts a record with its title line; a record still open is dropped.
     void Open(std::string_view titleLine);
     void Close() { open_ = false; }
-    void SetSignature(std::string_view text) { signature_.assign(text); }
+    // The signature, upper-cased (only a to z change).
+    void SetSignature(std::string_view text);
     // A line of comment: appended, the comment kept within its field with a blank at its end.
     void AppendComment(std::string_view line);
 

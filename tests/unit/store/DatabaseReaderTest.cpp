@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,19 @@ TEST(NormalizeLine, FoldsWhiteSpaceAndKeepsTheFirstCharacter) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NormalizeLine(c.in), c.out) << '"' << c.in << '"';
+    }
+}
+
+TEST(NormalizeLine, TheShortcutForNormalLinesGivesTheSameText) {
+    std::mt19937 random(3);
+    const std::string characters = " \t\r\nab=";
+    std::string buffer;
+    for (int round = 0; round < 5000; ++round) {
+        std::string line;
+        for (std::size_t n = random() % 8; n > 0; --n) {
+            line.push_back(characters[random() % characters.size()]);
+        }
+        EXPECT_EQ(NormalizedLine(line, buffer), NormalizeLine(line)) << '"' << line << '"';
     }
 }
 
