@@ -7,22 +7,12 @@
 #include <filesystem>
 
 #include "store/DatabaseWriter.h"
+#include "support/FileLimits.h"
 #include "support/StoreFixture.h"
 
 namespace {
 
 using DatabaseWriter = StoreFixture;
-
-bool OnlyFileIn(const std::string& folder, const std::string& name) {
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename() != name) {
-            return false;
-        }
-        ++files;
-    }
-    return files == 1;
-}
 
 TEST_F(DatabaseWriter, WritesEveryRecordInStoreOrder) {
     Add("[B] // Hint = EP,$0000", "E8 ?? ", true);
@@ -86,26 +76,6 @@ TEST_F(DatabaseWriter, FailsInAReadOnlyFolder) {
     EXPECT_FALSE(SaveDatabase(folder + "/userdb.txt", store_));
     EXPECT_EQ(ReadFile(folder + "/userdb.txt"), "old content");
 }
-
-// Writes fail part-way once the file would pass the size limit (even for root).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST_F(DatabaseWriter, AFailedWriteLeavesTheOldFileWhole) {
     WriteFile(dir_.File("userdb.txt"), "old content");
