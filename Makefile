@@ -1,5 +1,5 @@
-# The two commands of README.md: each does its own set-up on a fresh Debian 12 machine.
-.PHONY: all bootstrap build run test test-debug test-release bench format clean
+# The commands of README.md: each does its own set-up on a fresh Debian 12 machine.
+.PHONY: all bootstrap build run test test-debug test-release bench fuzz format clean
 
 all: build
 
@@ -39,6 +39,15 @@ bench: bootstrap
 	build/bin/ruvo_bench --benchmark_out=build/bench.json --benchmark_out_format=json > /dev/null
 	bench/report.py build/bench.json
 	bench/merge-vs-cat
+
+# Every fuzz target in turn for FUZZ_SECONDS each, built with clang under libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer; executions and findings are reported.
+FUZZ_SECONDS ?= 60
+fuzz:
+	scripts/bootstrap fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	scripts/fuzz $(FUZZ_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

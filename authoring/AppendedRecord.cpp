@@ -13,7 +13,9 @@ std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
     record->number = number;
     record->epOnly = epOnly ? 1 : 0;
     record->SetSignature(signature);
-    std::string titleLine = "[" + std::string(TrimWhiteSpace(title)) + "]";
+    // Up to a NUL, where the record would cut the line and the hint with it.
+    std::string titleLine =
+        "[" + std::string(TrimWhiteSpace(CStringView(title, title.size()))) + "]";
     titleLine.resize(std::min(titleLine.size(), SignatureRecord::kMaxTitle));
     AppendHint(titleLine, anchor, shift);
     record->SetTitle(titleLine);

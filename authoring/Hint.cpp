@@ -1,5 +1,7 @@
 #include "authoring/Hint.h"
 
+#include <cstdint>
+
 #include "store/SignatureRecord.h"
 #include "text/AnsiText.h"
 #include "text/NumberText.h"
@@ -30,15 +32,22 @@ std::string ShiftTail(std::string_view shift) {
     if (!digits.empty() && digits.front() == '$') {
         digits = digits.substr(1);
     }
+    // The digits may carry a sign of their own ("- -10"): it turns the
+    // direction round, and only the distance is written, which ParseHint
+    // reads back as it is (a negative one would come back clamped).
     const std::int32_t value = ParseLong(digits, 16);
-    return (negative ? " - " : " + ") + FormatDollarHex(value);
+    const bool backwards = negative != (value < 0);
+    const std::int32_t distance = value >= 0 ? value : value == INT32_MIN ? INT32_MAX : -value;
+    return (backwards ? " - " : " + ") + FormatDollarHex(distance);
 }
 
 }  // namespace
 
 std::string ComposeTitleLine(std::string_view text, const std::optional<std::string_view>& anchor,
                              std::string_view shift) {
-    std::string line(TrimWhiteSpace(text).substr(0, SignatureRecord::kMaxTitle));
+    // A record keeps its title up to a NUL, which would take the hint with it.
+    std::string line(
+        TrimWhiteSpace(CStringView(text, text.size())).substr(0, SignatureRecord::kMaxTitle));
     if (line.empty()) {
         return line;
     }

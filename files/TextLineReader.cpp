@@ -10,7 +10,7 @@ constexpr std::size_t kBufferSize = 1 << 16;
 }
 
 TextLineReader::TextLineReader(int fd, std::size_t maxPiece)
-    : fd_(fd), maxPiece_(maxPiece), buffer_(kBufferSize) {}
+    : fd_(fd), maxPiece_(maxPiece), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 bool TextLineReader::Refill() {
     if (ended_) {
@@ -18,7 +18,7 @@ bool TextLineReader::Refill() {
     }
     ssize_t got;
     do {
-        got = ::read(fd_, buffer_.data(), buffer_.size());
+        got = ::read(fd_, buffer_.get(), kBufferSize);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
         ended_ = true;
@@ -43,7 +43,7 @@ bool TextLineReader::Next(std::string& piece) {
             break;
         }
         // Copy the run up to the next CR or LF (or the piece's end) at once.
-        const char* start = buffer_.data() + position_;
+        const char* start = buffer_.get() + position_;
         const std::size_t available = std::min(length_ - position_, maxPiece_ - piece.size());
         const char* stop = start;
         const char* const end = start + available;

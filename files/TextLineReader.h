@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 #include "text/Limits.h"
 
 // Reads a file the way text-mode fgets into a fixed buffer does: CR LF pairs
@@ -23,7 +23,8 @@ private:
 
     int fd_;
     std::size_t maxPiece_;
-    std::vector<char> buffer_;
+    // Filled by each read before it is looked at, so never zeroed.
+    std::unique_ptr<char[]> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     bool ended_ = false;

@@ -18,6 +18,7 @@ TEST(AppendedRecord, TitleHintSignatureAndFlags) {
         {"Foo", "", "10", "[Foo] // Hint =  + $10"},
         {"   ", "", "", "[]"},
         {std::string(300, 'x'), "$PREV", "", "[" + std::string(259, 'x')},
+        {std::string("Foo\0bar", 7), "$PREV", "", "[Foo] // Hint = $PREV"},
     };
     for (const auto& c : cases) {
         const auto record =

@@ -55,6 +55,7 @@ TEST(ParseHint, SplitsTitleAnchorAndShift) {
         {"Foo // Hint = $PREV", "Foo // Hint = $PREV", 99, ""},
         {"[Foo] // Hint = + 99999999999", "[Foo]", 99, "$7FFFFFFF"},
         {"[A] [B] // Hint = $PREV", "[A] [B]", 8, ""},
+        {"[A] // Hint = $PREV] // Hint = $EP_DOS + $10", "[A]", 8, "$0010"},
     };
     for (const auto& c : cases) {
         std::string title = "stale";
@@ -93,6 +94,9 @@ TEST(ComposeTitleLine, TitlesAndHintsAsAMergeWritesThem) {
         {"Foo", "$HDR_START", "- $0010", "[Foo] // Hint = $HDR_START - $0010"},
         {"Foo", "$EP_DOS", "10", "[Foo] // Hint = $EP_DOS + $0010"},
         {"Foo", "$EP_DOS", "-1f", "[Foo] // Hint = $EP_DOS - $001F"},
+        {"Foo", "$EP_DOS", "- -1f", "[Foo] // Hint = $EP_DOS + $001F"},
+        {"Foo", "$EP_DOS", "$-80000000", "[Foo] // Hint = $EP_DOS - $7FFFFFFF"},
+        {std::string("Foo\0] x", 7), "$PREV", "", "[Foo] // Hint = $PREV"},
         {"Foo", std::nullopt, "zz", "[Foo] // Hint =  + $0000"},
         {"Foo", "$PREV", "   ", "[Foo] // Hint = $PREV"},
         {" \t ", "$PREV", "10", ""},

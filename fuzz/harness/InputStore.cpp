@@ -1,0 +1,30 @@
+#include "harness/InputStore.h"
+
+#include "harness/MemoryFile.h"
+
+OwningStore::OwningStore() {
+    ownsElements = true;
+    ResetStore(*this);
+}
+
+DatabaseReadResult ReadDatabaseInput(std::string_view bytes, SignatureStore& store,
+                                     std::int32_t& recordCounter,
+                                     std::function<void(std::string_view)> rejectSink) {
+    static MemoryFile file;
+    DatabaseReadOptions options;
+    options.makeBackup = false;
+    options.rejectListPath.clear();
+    options.rejectSink = std::move(rejectSink);
+    return ReadDatabase(file.Fill(bytes), store, recordCounter, options);
+}
+
+std::vector<RecordRow> StoreRows(const SignatureStore& store) {
+    std::vector<RecordRow> rows;
+    rows.reserve(static_cast<std::size_t>(store.GetCount()));
+    for (int i = 0; i < store.GetCount(); ++i) {
+        const SignatureRecord& record = *store.GetAt(i);
+        rows.push_back({record.number, record.epOnly, std::string(record.Title()),
+                        std::string(record.Signature()), std::string(record.Comment())});
+    }
+    return rows;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/DatabaseReader.h"
+
+// A store that frees its records, in the state the organizer starts with.
+class OwningStore : public SignatureStore {
+public:
+    OwningStore();
+};
+
+// Reads a database held in memory into the store, without a backup or a
+// reject list; each rejected record's block goes to `rejectSink` when given.
+DatabaseReadResult ReadDatabaseInput(std::string_view bytes, SignatureStore& store,
+                                     std::int32_t& recordCounter,
+                                     std::function<void(std::string_view)> rejectSink = {});
+
+struct RecordRow {
+    std::int32_t number = 0;
+    std::uint8_t epOnly = 0;
+    std::string title;
+    std::string signature;
+    std::string comment;
+
+    bool operator==(const RecordRow&) const = default;
+};
+
+// Every record of the store, in store order.
+std::vector<RecordRow> StoreRows(const SignatureStore& store);

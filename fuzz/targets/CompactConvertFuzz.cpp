@@ -1,0 +1,36 @@
+// The compact signature converter over any text: the pairs it writes, with
+// their blanks taken out again, are the text as far as it fits, its wild
+// characters written "?" and an odd text ended by one more "?".
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "harness/Require.h"
+#include "interchange/ConvertCompactSignature.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view source(reinterpret_cast<const char*>(data), size);
+    const std::optional<std::string> converted = ConvertCompactSignature(source);
+    FUZZ_REQUIRE(converted.has_value() == !source.empty());
+    if (!converted) {
+        return 0;
+    }
+    FUZZ_REQUIRE(!converted->empty() && converted->size() <= kMaxConvertedLength);
+    FUZZ_REQUIRE(converted->size() % 3 == 0);
+    std::string pairs;
+    for (std::size_t at = 0; at < converted->size(); at += 3) {
+        FUZZ_REQUIRE((*converted)[at + 2] == ' ');
+        pairs.append(*converted, at, 2);
+    }
+    // Only a source that did not fit loses characters, and never a whole pair's room.
+    const std::size_t kept = std::min(pairs.size(), source.size());
+    FUZZ_REQUIRE(pairs.size() >= source.size() || kMaxConvertedLength - converted->size() < 3);
+    FUZZ_REQUIRE(pairs.size() <= kept + 1);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const char in = i < kept ? source[i] : '?';
+        const char wild = in == '.' || in == ':' ? '?' : in;
+        FUZZ_REQUIRE(pairs[i] == wild);
+    }
+    return 0;
+}

@@ -1,0 +1,79 @@
+// The database reader over any bytes: read twice into one store, then saved
+// and read back into another.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "harness/InputStore.h"
+#include "harness/Require.h"
+#include "harness/ScratchFolder.h"
+#include "harness/StoreChecks.h"
+#include "store/DatabaseWriter.h"
+#include "support/TempDir.h"
+#include "text/Limits.h"
+
+namespace {
+
+// Whether a record written to a file reads back as it was. Three kinds do
+// not, as the file's format has it: an empty signature (its "signature = "
+// line holds no value and the record is dropped), a title that the cut to
+// 260 characters left ending in a blank (a read line loses trailing
+// blanks), and a signature line longer than the 8191 characters a line is
+// read in.
+bool FileCarries(const RecordRow& row) {
+    return !row.signature.empty() && row.title.back() != ' ' &&
+           row.signature.size() + std::string_view("signature = ").size() <= kMaxLinePiece;
+}
+
+// A saved store reads back as the same records, numbered in store order,
+// when the file can carry every one of them. The comments are not compared:
+// a saved comment follows its record's ep_only line, where the reader takes
+// it for no record's.
+void CheckSavedCopy(const std::vector<RecordRow>& saved, const SignatureStore& store) {
+    const std::string path = ScratchFolder() + "/saved.txt";
+    FUZZ_REQUIRE(SaveDatabase(path, store));
+    OwningStore copy;
+    std::int32_t counter = 0;
+    const DatabaseReadResult result = ReadDatabaseInput(ReadFile(path), copy, counter);
+    if (!std::all_of(saved.begin(), saved.end(), FileCarries)) {
+        return;
+    }
+    FUZZ_REQUIRE(result.added == static_cast<int>(saved.size()));
+    FUZZ_REQUIRE(result.duplicates == 0 && result.rejected == 0 && result.discarded == 0);
+    const std::vector<RecordRow> rows = StoreRows(copy);
+    FUZZ_REQUIRE(rows.size() == saved.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        FUZZ_REQUIRE(rows[i].title == saved[i].title);
+        FUZZ_REQUIRE(rows[i].signature == saved[i].signature);
+        FUZZ_REQUIRE(rows[i].epOnly == saved[i].epOnly);
+        FUZZ_REQUIRE(rows[i].number == static_cast<std::int32_t>(i + 1));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    OwningStore store;
+    std::int32_t counter = 0;
+    int rejectBlocks = 0;
+    const DatabaseReadResult first =
+        ReadDatabaseInput(bytes, store, counter, [&](std::string_view) { ++rejectBlocks; });
+    FUZZ_REQUIRE(first.opened);
+    FUZZ_REQUIRE(store.GetCount() == first.added && counter == first.added);
+    FUZZ_REQUIRE(rejectBlocks == first.rejected && first.anyRejected == (first.rejected > 0));
+    const std::vector<RecordRow> rows = StoreRows(store);
+    CheckReadRecords(rows, counter);
+
+    // Every complete record of the second pass finds its signature stored.
+    const DatabaseReadResult second = ReadDatabaseInput(bytes, store, counter);
+    FUZZ_REQUIRE(second.added == 0);
+    FUZZ_REQUIRE(second.duplicates == first.added + first.duplicates);
+    FUZZ_REQUIRE(second.rejected == first.rejected && second.discarded == first.discarded);
+    FUZZ_REQUIRE(counter == first.added);
+    FUZZ_REQUIRE(StoreRows(store) == rows);
+
+    CheckSavedCopy(rows, store);
+    return 0;
+}

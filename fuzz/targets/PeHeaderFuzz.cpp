@@ -1,0 +1,151 @@
+// The PE header reader over any bytes (sections, entry point, virtual
+// addresses turned into file offsets), and the signature sampler over the
+// same bytes as a sample file in each of its modes.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "authoring/PEHeader.h"
+#include "authoring/SignatureSampler.h"
+#include "files/LittleEndian.h"
+#include "harness/MemoryFile.h"
+#include "harness/Require.h"
+
+namespace {
+
+// AddressOfEntryPoint and ImageBase, read straight from an image whose
+// headers the reader accepted.
+struct OptionalHeaderFields {
+    std::uint32_t entryPoint = 0;
+    std::uint32_t imageBase = 0;
+};
+
+OptionalHeaderFields ReadFields(std::string_view image) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+    FUZZ_REQUIRE(image.size() >= 0x40);
+    const std::uint32_t nt = LoadLittleEndian<4>(bytes + 0x3C);
+    FUZZ_REQUIRE(std::uint64_t{nt} + 0x38 <= image.size());
+    return {LoadLittleEndian<4>(bytes + nt + 0x28), LoadLittleEndian<4>(bytes + nt + 0x34)};
+}
+
+bool SameSection(const std::optional<PESection>& a, const std::optional<PESection>& b) {
+    return a && b && a->virtualAddress == b->virtualAddress && a->virtualSize == b->virtualSize &&
+           a->pointerToRawData == b->pointerToRawData;
+}
+
+// The address lies in the section found for it, at the offset VaToOffset gives.
+void CheckAddress(const CPEHeader& header, std::uint32_t imageBase, std::uint32_t address) {
+    std::uint16_t index = 0xFFFF;
+    const std::optional<PESection> found = header.FindSection(address, index);
+    const std::uint32_t offset = header.VaToOffset(address);
+    if (!found) {
+        FUZZ_REQUIRE(index == 0 && offset == 0);
+        return;
+    }
+    FUZZ_REQUIRE(SameSection(header.GetSection(index), found));
+    const std::uint32_t into = address - (imageBase + found->virtualAddress);
+    FUZZ_REQUIRE(into < found->virtualSize);
+    FUZZ_REQUIRE(offset == found->pointerToRawData + into);
+}
+
+void CheckSections(const CPEHeader& header, const OptionalHeaderFields& fields) {
+    const std::uint16_t last = header.GetLastSectionIndex();
+    for (std::uint32_t i = 0; i <= last; ++i) {
+        const std::optional<PESection> section = header.GetSection(static_cast<std::uint16_t>(i));
+        if (!section) {
+            // The table runs on in order: past the end of the file it stays there.
+            FUZZ_REQUIRE(i == last || !header.GetSection(static_cast<std::uint16_t>(i + 1)));
+            break;
+        }
+        const std::uint32_t start = fields.imageBase + section->virtualAddress;
+        CheckAddress(header, fields.imageBase, start);
+        CheckAddress(header, fields.imageBase, start + section->virtualSize - 1);
+    }
+    CheckAddress(header, fields.imageBase, fields.imageBase + fields.entryPoint);
+    FUZZ_REQUIRE(header.GetEntryPointOffset() ==
+                 header.VaToOffset(fields.imageBase + fields.entryPoint));
+}
+
+std::string HexPattern(std::string_view bytes) {
+    std::string pattern;
+    for (char byte : bytes) {
+        char text[4];
+        std::snprintf(text, sizeof text, "%02X ", static_cast<unsigned char>(byte));
+        pattern.append(text);
+    }
+    return pattern;
+}
+
+struct SampleCase {
+    SampleMode mode = SampleMode::Offset;
+    std::uint32_t address = 0;
+    std::int32_t startOffset = 0;
+    // Where the mode leads in this file; nothing for a file the mode refuses as not PE.
+    std::optional<std::int32_t> expectedOffset;
+};
+
+// Sampling the same file twice gives its bytes at the offset, with no wild nibble.
+void CheckSampler(const std::string& path, std::string_view image, const SampleCase& c) {
+    SignatureSampler sampler;
+    sampler.Begin(c.startOffset, SignatureSampler::kAutoLength);
+    std::optional<std::int32_t> entryPoint;
+    const SampleOutcome outcome = sampler.SampleFile(path, c.mode, c.address, &entryPoint);
+    if (image.empty()) {
+        FUZZ_REQUIRE(outcome == SampleOutcome::Skipped);
+        return;
+    }
+    if (!c.expectedOffset) {
+        FUZZ_REQUIRE(outcome == SampleOutcome::NotPe && !entryPoint);
+        return;
+    }
+    const std::int32_t at = *c.expectedOffset;
+    FUZZ_REQUIRE(entryPoint.has_value() == (c.mode == SampleMode::EntryPoint));
+    FUZZ_REQUIRE(!entryPoint || *entryPoint == at);
+    const bool inside = at >= 0 && static_cast<std::size_t>(at) <= image.size();
+    FUZZ_REQUIRE((outcome == SampleOutcome::Sampled) == inside);
+    if (!inside) {
+        return;
+    }
+    const std::string expected = HexPattern(image.substr(
+        static_cast<std::size_t>(at), static_cast<std::size_t>(SignatureSampler::kAutoLength)));
+    FUZZ_REQUIRE(sampler.BuildPattern() == expected);
+    FUZZ_REQUIRE(sampler.SampleFile(path, c.mode, c.address) == SampleOutcome::Sampled);
+    FUZZ_REQUIRE(sampler.BuildPattern() == expected);
+    const std::string cut = sampler.BuildPattern(true);
+    FUZZ_REQUIRE(expected.compare(0, cut.size(), cut) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view image(reinterpret_cast<const char*>(data), size);
+    CPEHeader header;
+    const bool valid = header.Attach(data, size);
+    FUZZ_REQUIRE(valid == header.IsValid());
+    std::optional<std::int32_t> entryOffset;
+    std::optional<std::int32_t> addressOffset;
+    std::uint32_t address = 0;
+    if (valid) {
+        const OptionalHeaderFields fields = ReadFields(image);
+        CheckSections(header, fields);
+        const std::optional<PESection> first = header.GetSection(0);
+        address = fields.imageBase + (first ? first->virtualAddress : fields.entryPoint);
+        entryOffset = static_cast<std::int32_t>(header.GetEntryPointOffset());
+        addressOffset = static_cast<std::int32_t>(header.VaToOffset(address));
+    } else {
+        FUZZ_REQUIRE(!header.GetSection(0) && header.GetEntryPointOffset() == 0);
+    }
+
+    static MemoryFile sample;
+    const std::string& path = sample.Fill(image);
+    const auto third = static_cast<std::int32_t>(size / 3);
+    CheckSampler(path, image, {SampleMode::EntryPoint, 0, 0, entryOffset});
+    CheckSampler(path, image, {SampleMode::Va, address, 0, addressOffset});
+    CheckSampler(path, image, {SampleMode::Offset, 0, third, third});
+    return 0;
+}
