@@ -10,10 +10,16 @@ constexpr std::size_t kBufferSize = 1 << 16;
 }
 
 TextLineReader::TextLineReader(int fd, std::size_t maxPiece)
-    : fd_(fd), maxPiece_(maxPiece), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+    : fd_(fd),
+      maxPiece_(maxPiece),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      data_(buffer_.get()) {}
+
+TextLineReader::TextLineReader(std::string_view bytes, std::size_t maxPiece)
+    : fd_(-1), maxPiece_(maxPiece), data_(bytes.data()), length_(bytes.size()), ended_(true) {}
 
 bool TextLineReader::Refill() {
-    if (ended_) {
+    if (ended_ || fd_ < 0) {
         return false;
     }
     ssize_t got;
@@ -33,7 +39,7 @@ int TextLineReader::Peek() {
     if (position_ == length_ && !Refill()) {
         return -1;
     }
-    return static_cast<unsigned char>(buffer_[position_]);
+    return static_cast<unsigned char>(data_[position_]);
 }
 
 bool TextLineReader::Next(std::string& piece) {
@@ -43,7 +49,7 @@ bool TextLineReader::Next(std::string& piece) {
             break;
         }
         // Copy the run up to the next CR or LF (or the piece's end) at once.
-        const char* start = buffer_.get() + position_;
+        const char* start = data_ + position_;
         const std::size_t available = std::min(length_ - position_, maxPiece_ - piece.size());
         const char* stop = start;
         const char* const end = start + available;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include "text/Limits.h"
 
 // Reads a file the way text-mode fgets into a fixed buffer does: CR LF pairs
@@ -12,6 +13,8 @@ public:
     static constexpr std::size_t kDefaultPiece = kMaxLinePiece;
 
     explicit TextLineReader(int fd, std::size_t maxPiece = kDefaultPiece);
+    // Reads bytes already in memory (they must outlive the reader), with the same pieces.
+    explicit TextLineReader(std::string_view bytes, std::size_t maxPiece = kDefaultPiece);
 
     // The next piece, its LF included when the line ended inside it; false at
     // the end of the file or on a read error.
@@ -23,8 +26,10 @@ private:
 
     int fd_;
     std::size_t maxPiece_;
-    // Filled by each read before it is looked at, so never zeroed.
+    // Filled by each read before it is looked at, so never zeroed; none when
+    // the bytes are in memory.
     std::unique_ptr<char[]> buffer_;
+    const char* data_ = nullptr;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     bool ended_ = false;

@@ -136,27 +136,13 @@ private:
     std::string line_;
 };
 
-}  // namespace
-
-DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
-                                std::int32_t& recordCounter, const DatabaseReadOptions& options) {
+// Reads the lines into the store, listing rejects when `listRejects`.
+DatabaseReadResult ReadLines(TextLineReader& reader, SignatureStore& store,
+                             std::int32_t& recordCounter, const DatabaseReadOptions& options,
+                             bool listRejects) {
     DatabaseReadResult result;
-    if (path.empty()) {
-        return result;
-    }
-    if (options.makeBackup) {
-        CopyToBackup(path);
-    }
-    const UniqueFd file = OpenRegularFileForReading(path.c_str());
-    if (!file.IsValid()) {
-        return result;
-    }
     result.opened = true;
     StoreBatchAdder batch(store, recordCounter);
-
-    // Creating the list over the database being read would empty it before it is read.
-    const bool listRejects =
-        !options.rejectListPath.empty() && !SameFile(options.rejectListPath, path);
     BufferedFileWriter rejects;
     if (listRejects) {
         rejects.Create(options.rejectListPath);
@@ -164,7 +150,6 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
     {
         DatabaseParser parser(batch, rejects, options, result);
         try {
-            TextLineReader reader(file.Get());
             std::string piece;
             while (reader.Next(piece)) {
                 parser.Line(piece);
@@ -182,4 +167,31 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
         ::unlink(options.rejectListPath.c_str());
     }
     return result;
+}
+
+}  // namespace
+
+DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
+                                std::int32_t& recordCounter, const DatabaseReadOptions& options) {
+    if (path.empty()) {
+        return {};
+    }
+    if (options.makeBackup) {
+        CopyToBackup(path);
+    }
+    const UniqueFd file = OpenRegularFileForReading(path.c_str());
+    if (!file.IsValid()) {
+        return {};
+    }
+    TextLineReader reader(file.Get());
+    // Creating the list over the database being read would empty it before it is read.
+    return ReadLines(reader, store, recordCounter, options,
+                     !options.rejectListPath.empty() && !SameFile(options.rejectListPath, path));
+}
+
+DatabaseReadResult ReadDatabaseBytes(std::string_view bytes, SignatureStore& store,
+                                     std::int32_t& recordCounter,
+                                     const DatabaseReadOptions& options) {
+    TextLineReader reader(bytes);
+    return ReadLines(reader, store, recordCounter, options, !options.rejectListPath.empty());
 }

@@ -33,3 +33,9 @@ struct DatabaseReadResult {
 DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
                                 std::int32_t& recordCounter,
                                 const DatabaseReadOptions& options = {});
+
+// The same for the bytes of a database already in memory (no backup copy is
+// made; `opened` is always set).
+DatabaseReadResult ReadDatabaseBytes(std::string_view bytes, SignatureStore& store,
+                                     std::int32_t& recordCounter,
+                                     const DatabaseReadOptions& options = {});

@@ -1,7 +1,5 @@
 #include "harness/InputStore.h"
 
-#include "harness/MemoryFile.h"
-
 OwningStore::OwningStore() {
     ownsElements = true;
     ResetStore(*this);
@@ -10,12 +8,11 @@ OwningStore::OwningStore() {
 DatabaseReadResult ReadDatabaseInput(std::string_view bytes, SignatureStore& store,
                                      std::int32_t& recordCounter,
                                      std::function<void(std::string_view)> rejectSink) {
-    static MemoryFile file;
     DatabaseReadOptions options;
     options.makeBackup = false;
     options.rejectListPath.clear();
     options.rejectSink = std::move(rejectSink);
-    return ReadDatabase(file.Fill(bytes), store, recordCounter, options);
+    return ReadDatabaseBytes(bytes, store, recordCounter, options);
 }
 
 std::vector<RecordRow> StoreRows(const SignatureStore& store) {

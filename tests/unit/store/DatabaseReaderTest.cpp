@@ -249,6 +249,26 @@ TEST_F(DatabaseReader, BackupCopyIsMadeAndNeverOntoTheFileItself) {
     EXPECT_FALSE(FileExists(dir_.File("other.BAK")));
 }
 
+TEST_F(DatabaseReader, BytesInMemoryReadAsTheFileWithThem) {
+    std::string content = "[A]\r\nsignature = 60 e8\r\nep_only = true\r\n\r\n[B]\rx\n";
+    content += "signature = " + std::string(9000, 'C') + "\nep_only = false\n";
+    content += std::string("[C]\0hidden\nsignature = 61\nnote\nep_only = 1\n[D]\n", 47);
+    Load(content);
+    const RowList fromFile = Rows();
+    SignatureStore store;
+    store.ownsElements = true;
+    ResetStore(store);
+    std::int32_t counter = 0;
+    const DatabaseReadResult result = ReadDatabaseBytes(content, store, counter, {});
+    store_.DeleteAll();
+    for (int i = 0; i < store.GetCount(); ++i) {
+        store_.Add(new SignatureRecord(*store.GetAt(i)));
+    }
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.rejected, 1);
+    EXPECT_EQ(Rows(), fromFile);
+}
+
 TEST_F(DatabaseReader, LongLinesAreReadInPiecesOf8191) {
     // The title piece is cut to its field; the rest of the line is a comment
     // line of its own, and a signature line longer than a piece loses its tail
