@@ -1,36 +1,17 @@
 #include "bench/BenchData.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
+
+#include "support/TempDir.h"
 
 namespace {
 
 const char* const kNames[] = {
     "Aurel Packer", "BlueShell",    "Cobalt Protector", "Drift Compressor", "Ember Crypter",
     "Fjord Linker", "Granite Stub", "Harbor Installer", "Iris Wrapper",     "Juniper Loader"};
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        char pattern[] = "/tmp/ruvo-bench-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 }  // namespace
 
@@ -68,7 +49,7 @@ int BenchRecordCount() {
 }
 
 const std::string& BenchDatabasePath() {
-    static const BenchFolder folder;
+    static const TempDir folder;
     static const std::string path = [] {
         const std::string file = folder.Path() + "/userdb.txt";
         std::ofstream(file, std::ios::binary) << MakeDatabaseText(BenchRecordCount());
