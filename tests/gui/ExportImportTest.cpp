@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "gui/OrganizerFixture.h"
+#include "interchange/ExportDlg.h"
 #include "interchange/ImportPage.h"
 #include "interchange/WriteExport.h"
 #include "platform/Win32Constants.h"
@@ -14,16 +15,6 @@ const std::string kPage =
     "<html>\n&#91;Alpha -&gt; 1&#93;\nsignature = 60&nbsp; E8 ?? 5D\nep_only = true\n\n"
     "&#91;Beta]\nsignature = 61 62\nep_only = false\n\n"
     "&#91;Broken]\nsignature = 70\n\n</html>\n";
-
-std::vector<std::string> StoreRows(const SignatureStore& store) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < store.GetCount(); ++i) {
-        const SignatureRecord& r = *store.GetAt(i);
-        rows.push_back(std::to_string(r.number) + "|" + std::string(r.Title()) + "|" +
-                       std::string(r.Signature()));
-    }
-    return rows;
-}
 
 class ExportImport : public OrganizerWindow {
 protected:
@@ -86,10 +77,19 @@ TEST_F(ExportImport, AFileThatCannotBeWrittenIsSaidAndTheDialogStays) {
     EXPECT_TRUE(std::filesystem::is_directory(dir_.File(ExportFileName(ExportFormat::Kv))));
 }
 
-TEST_F(OrganizerWindow, ExportOnAnEmptyStoreOpensNothing) {
+TEST_F(OrganizerWindow, ExportOnAnEmptyStoreOpensNothingAndItsDialogOffersNoFormat) {
     NotifyInfo info;
     dialog_.Dispatch(Notification::ButtonClicked, IDC_EXPORT, info);
     EXPECT_TRUE(platform_->modalCaptions.empty());
+
+    CExportDlg exporter;
+    exporter.owner = &dialog_;
+    ASSERT_TRUE(exporter.Create());
+    for (int id :
+         {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV, IDC_FORMAT_FENWICK}) {
+        EXPECT_FALSE(exporter.IsWindowEnabled(id)) << id;
+    }
+    EXPECT_TRUE(IsChecked(exporter, IDC_FORMAT_KV));
 }
 
 TEST_F(ExportImport, APageIsImportedAsImportPageReadsIt) {

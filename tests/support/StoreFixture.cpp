@@ -29,10 +29,10 @@ SignatureRecord* StoreFixture::Add(std::string_view title, std::string_view sign
     return record;
 }
 
-std::vector<std::string> StoreFixture::Rows() const {
+std::vector<std::string> StoreRows(const SignatureStore& store) {
     std::vector<std::string> rows;
-    for (int i = 0; i < store_.GetCount(); ++i) {
-        const SignatureRecord& r = *store_.GetAt(i);
+    for (int i = 0; i < store.GetCount(); ++i) {
+        const SignatureRecord& r = *store.GetAt(i);
         rows.push_back(std::to_string(r.number) + "|" + std::to_string(r.epOnly) + "|" +
                        std::string(r.Title()) + "|" + std::string(r.Signature()) + "|" +
                        std::string(r.Comment()));

@@ -9,6 +9,9 @@
 #include "store/SignatureStore.h"
 #include "support/TempDir.h"
 
+// A store's records as "number|ep|title|signature|comment" lines, in store order.
+std::vector<std::string> StoreRows(const SignatureStore& store);
+
 // A store that frees its records, in a temporary folder that is the current
 // directory (where the reject list goes) for the test's lifetime.
 class StoreFixture : public ::testing::Test {
@@ -21,8 +24,7 @@ protected:
 
     SignatureRecord* Add(std::string_view title, std::string_view signature, bool epOnly = false);
 
-    // The store's records as "number|ep|title|signature|comment" lines, in store order.
-    std::vector<std::string> Rows() const;
+    std::vector<std::string> Rows() const { return StoreRows(store_); }
 
     TempDir dir_;
     CurrentDirectory inDir_{dir_.Path()};

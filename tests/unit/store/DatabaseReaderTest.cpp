@@ -260,13 +260,9 @@ TEST_F(DatabaseReader, BytesInMemoryReadAsTheFileWithThem) {
     ResetStore(store);
     std::int32_t counter = 0;
     const DatabaseReadResult result = ReadDatabaseBytes(content, store, counter, {});
-    store_.DeleteAll();
-    for (int i = 0; i < store.GetCount(); ++i) {
-        store_.Add(new SignatureRecord(*store.GetAt(i)));
-    }
     EXPECT_TRUE(result.opened);
     EXPECT_EQ(result.rejected, 1);
-    EXPECT_EQ(Rows(), fromFile);
+    EXPECT_EQ(StoreRows(store), fromFile);
 }
 
 TEST_F(DatabaseReader, LongLinesAreReadInPiecesOf8191) {

@@ -7,6 +7,7 @@
 
 #include "store/RecordComparators.h"
 #include "store/StoreBatchAdder.h"
+#include "support/StoreFixture.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ std::string RandomSignature(std::mt19937& random) {
         text.push_back(tails[random() % tails.size()]);
     }
     return text;
-}
-
-std::vector<std::string> Rows(const SignatureStore& store) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < store.GetCount(); ++i) {
-        const SignatureRecord& r = *store.GetAt(i);
-        rows.push_back(std::to_string(r.number) + "|" + std::string(r.Title()) + "|" +
-                       std::string(r.Signature()));
-    }
-    return rows;
 }
 
 std::unique_ptr<SignatureRecord> Record(const std::string& title, const std::string& signature) {
@@ -90,7 +81,7 @@ TEST(StoreBatchAdder, GivesWhatAddingOneByOneGives) {
             batch.Add(std::move(record));
         }
         const StoreBatchAdder::Outcome outcome = batch.Commit();
-        ASSERT_EQ(Rows(batched), Rows(oneByOne)) << "round " << round;
+        ASSERT_EQ(StoreRows(batched), StoreRows(oneByOne)) << "round " << round;
         EXPECT_EQ(batchCounter, referenceCounter) << "round " << round;
         EXPECT_EQ(outcome.refused, refused) << "round " << round;
         EXPECT_EQ(outcome.added + outcome.refused, static_cast<int>(incoming.size()));
