@@ -15,6 +15,7 @@
 #include "bench/BenchData.h"
 #include "store/DatabaseReader.h"
 #include "store/DatabaseWriter.h"
+#include "store/RecordArena.h"
 #include "store/RecordComparators.h"
 #include "store/SignatureStore.h"
 #include "text/AnsiText.h"
@@ -84,17 +85,17 @@ void BM_Read_Floor(benchmark::State& state) {
     }
 }
 
-// Heap bytes a loaded store takes per record, against the file's bytes per record.
+// Heap and arena bytes a loaded store takes per record, against the file's bytes per record.
 void BM_Memory(benchmark::State& state) {
     const std::size_t fileSize = FileBytes().size();
     for (auto _ : state) {
-        const std::size_t before = mallinfo2().uordblks;
+        const std::size_t before = mallinfo2().uordblks + RecordArena::ChunkBytes();
         SignatureStore store;
         store.ownsElements = true;
         ResetStore(store);
         std::int32_t counter = 0;
         ReadDatabase(BenchDatabasePath(), store, counter, NoSideFiles());
-        const std::size_t after = mallinfo2().uordblks;
+        const std::size_t after = mallinfo2().uordblks + RecordArena::ChunkBytes();
         state.counters["bytes_per_record"] =
             static_cast<double>(after - before) / std::max(store.GetCount(), 1);
         state.counters["file_bytes_per_record"] =

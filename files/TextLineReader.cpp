@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "text/ByteScan.h"
+
 namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
 }
@@ -51,11 +53,8 @@ bool TextLineReader::Next(std::string& piece) {
         // Copy the run up to the next CR or LF (or the piece's end) at once.
         const char* start = data_ + position_;
         const std::size_t available = std::min(length_ - position_, maxPiece_ - piece.size());
-        const char* stop = start;
         const char* const end = start + available;
-        while (stop != end && *stop != '\n' && *stop != '\r') {
-            ++stop;
-        }
+        const char* stop = start + FindFirstByteOf(std::string_view(start, available), "\n\r");
         piece.append(start, stop);
         position_ += static_cast<std::size_t>(stop - start);
         if (stop == end) {

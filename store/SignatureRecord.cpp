@@ -3,7 +3,32 @@
 #include <algorithm>
 #include <cstring>
 
+#include "store/RecordArena.h"
 #include "text/AnsiText.h"
+
+void* SignatureRecord::operator new(std::size_t size) {
+    return RecordArena::Allocate(size, alignof(SignatureRecord));
+}
+
+void* SignatureRecord::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return RecordArena::Allocate(size, alignof(SignatureRecord));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void SignatureRecord::operator delete(void* record) noexcept {
+    RecordArena::Release(record);
+}
+
+void SignatureRecord::operator delete(void* record, const std::nothrow_t&) noexcept {
+    RecordArena::Release(record);
+}
+
+void SignatureRecord::ArenaRelease::operator()(char* texts) const noexcept {
+    RecordArena::Release(texts);
+}
 
 std::uint16_t SignatureRecord::ByteCountOf(std::size_t length) {
     return static_cast<std::uint16_t>((std::min(length, kMaxSignature) + 2) / 3);
@@ -31,11 +56,11 @@ void SignatureRecord::SetTexts(std::string_view title, std::string_view signatur
     title = CStringView(title, kMaxTitle);
     signature = CStringView(signature, kMaxSignature);
     comment = CStringView(comment, kMaxComment);
-    std::unique_ptr<char[]> texts;
+    std::unique_ptr<char[], ArenaRelease> texts;
     if (!title.empty() || !signature.empty() || !comment.empty()) {
         // Built beside the old block: the new texts may be views into it.
-        texts = std::make_unique_for_overwrite<char[]>(title.size() + signature.size() +
-                                                       comment.size() + 3);
+        texts.reset(static_cast<char*>(
+            RecordArena::Allocate(title.size() + signature.size() + comment.size() + 3, 1)));
         char* out = texts.get();
         for (const std::string_view text : {title, signature, comment}) {
             std::memcpy(out, text.data(), text.size());

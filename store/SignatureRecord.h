@@ -3,14 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "text/Limits.h"
 
 // One database record. Texts are single-byte, NUL-free and kept within the
 // database's field limits whatever they are set from. The three texts share
-// one allocation, so a record takes little more than its texts' bytes; each
+// one block, so a record takes little more than its texts' bytes; each
 // view's text is followed by a NUL, so its data() is also a C string.
+// Records made with new, and every record's texts, live in RecordArena.
 class SignatureRecord {
 public:
     static constexpr std::size_t kMaxTitle = kMaxTitleLength;
@@ -26,6 +28,11 @@ public:
     SignatureRecord(SignatureRecord&&) noexcept = default;
     SignatureRecord& operator=(SignatureRecord&&) noexcept = default;
     ~SignatureRecord() = default;
+
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* record) noexcept;
+    static void operator delete(void* record, const std::nothrow_t&) noexcept;
 
     std::string_view Title() const { return Text(0, titleLength_); }
     std::string_view Signature() const { return Text(titleLength_ + 1u, signatureLength_); }
@@ -54,8 +61,11 @@ private:
     std::uint16_t titleLength_ = 0;
     std::uint16_t signatureLength_ = 0;
     std::uint16_t commentLength_ = 0;
+    struct ArenaRelease {
+        void operator()(char* texts) const noexcept;
+    };
     // The title, the signature and the comment, each followed by a NUL.
-    std::unique_ptr<char[]> texts_;
+    std::unique_ptr<char[], ArenaRelease> texts_;
 };
 
 // Containers of record pointers sort through the records' own sort.

@@ -34,11 +34,14 @@ TEST(NormalizeLine, FoldsWhiteSpaceAndKeepsTheFirstCharacter) {
 
 TEST(NormalizeLine, TheShortcutForNormalLinesGivesTheSameText) {
     std::mt19937 random(3);
-    const std::string characters = " \t\r\nab=";
+    // Lines of the second kind are often normal already; the first kind rarely.
+    const std::string kinds[] = {" \t\r\nab=", "abcdefg "};
     std::string buffer;
-    for (int round = 0; round < 5000; ++round) {
+    for (int round = 0; round < 10000; ++round) {
+        const std::string& characters = kinds[round % 2];
         std::string line;
-        for (std::size_t n = random() % 8; n > 0; --n) {
+        // Long enough to cross the eight-byte words the check reads.
+        for (std::size_t n = random() % 40; n > 0; --n) {
             line.push_back(characters[random() % characters.size()]);
         }
         EXPECT_EQ(NormalizedLine(line, buffer), NormalizeLine(line)) << '"' << line << '"';

@@ -1,0 +1,221 @@
+#include "store/RecordArena.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RUVO_ARENA_PER_BLOCK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUVO_ARENA_PER_BLOCK 1
+#endif
+#endif
+
+namespace {
+
+#ifdef RUVO_ARENA_PER_BLOCK
+
+// Under AddressSanitizer every block is its own allocation, so that a read
+// past a record's texts is caught rather than landing in its neighbour.
+void* AllocateBlock(std::size_t size, std::size_t) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+void ReleaseBlock(void* block) noexcept {
+    std::free(block);
+}
+
+std::size_t HeldBytes() {
+    return 0;
+}
+
+#else
+
+constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+constexpr std::size_t kAlignment = alignof(std::max_align_t);
+
+constexpr std::size_t RoundUp(std::size_t value, std::size_t step) {
+    return (value + step - 1) / step * step;
+}
+
+// Chunks are mapped at a multiple of their size, so a block finds its
+// chunk's header by clearing the low bits of its address. A block too large
+// for a shared chunk gets a chunk of its own, starting within its first
+// kChunkSize bytes.
+struct ChunkHeader {
+    explicit ChunkHeader(std::size_t mapped) : bytes(mapped) {}
+    std::size_t bytes;
+    // Blocks still out, plus one while the chunk is some thread's current one.
+    std::atomic<std::size_t> live{1};
+};
+
+constexpr std::size_t kHeaderSize = RoundUp(sizeof(ChunkHeader), kAlignment);
+
+// Bytes of the chunks that hold blocks.
+std::atomic<std::size_t> usedBytes{0};
+
+// Emptied chunks of the common size are kept for the next ones, up to a
+// bound, as the heap keeps freed memory: a database read again after its
+// store was freed finds its pages ready instead of faulting them in anew.
+class SpareChunks {
+public:
+    static constexpr std::size_t kMax = 128;
+
+    ChunkHeader* Take() {
+        const std::lock_guard lock(mutex_);
+        if (count_ == 0) {
+            return nullptr;
+        }
+        return spares_[--count_];
+    }
+
+    bool Keep(ChunkHeader* chunk) {
+        const std::lock_guard lock(mutex_);
+        if (count_ == kMax) {
+            return false;
+        }
+        spares_[count_++] = chunk;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::array<ChunkHeader*, kMax> spares_{};
+    std::size_t count_ = 0;
+};
+
+// Never destroyed: records in static storage may be freed after it would be.
+SpareChunks& Spares() {
+    static auto* const spares = new SpareChunks;
+    return *spares;
+}
+
+ChunkHeader* MapChunk(std::size_t bytes) {
+    // One chunk more than needed, then the ends that are off the alignment
+    // are unmapped again.
+    const std::size_t span = bytes + kChunkSize;
+    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = RoundUp(start, kChunkSize);
+    const std::size_t head = aligned - start;
+    if (head != 0) {
+        ::munmap(raw, head);
+    }
+    if (span - head - bytes != 0) {
+        ::munmap(reinterpret_cast<void*>(aligned + bytes), span - head - bytes);
+    }
+    return reinterpret_cast<ChunkHeader*>(aligned);
+}
+
+ChunkHeader* NewChunk(std::size_t bytes) {
+    bytes = RoundUp(bytes, kChunkSize);
+    void* memory = bytes == kChunkSize ? Spares().Take() : nullptr;
+    if (memory == nullptr) {
+        memory = MapChunk(bytes);
+    }
+    usedBytes.fetch_add(bytes, std::memory_order_relaxed);
+    return new (memory) ChunkHeader(bytes);
+}
+
+void Unref(ChunkHeader* chunk) noexcept {
+    if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        const std::size_t bytes = chunk->bytes;
+        chunk->~ChunkHeader();
+        usedBytes.fetch_sub(bytes, std::memory_order_relaxed);
+        if (bytes != kChunkSize || !Spares().Keep(chunk)) {
+            ::munmap(chunk, bytes);
+        }
+    }
+}
+
+ChunkHeader* ChunkOf(void* block) {
+    return reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(block) &
+                                          ~(std::uintptr_t{kChunkSize} - 1));
+}
+
+// The chunk a thread cuts its blocks from.
+class CurrentChunk {
+public:
+    CurrentChunk() = default;
+    CurrentChunk(const CurrentChunk&) = delete;
+    CurrentChunk& operator=(const CurrentChunk&) = delete;
+    ~CurrentChunk() {
+        if (chunk_ != nullptr) {
+            Unref(chunk_);
+        }
+    }
+
+    void* Take(std::size_t size, std::size_t alignment) {
+        size = std::max<std::size_t>(size, 1);
+        if (size > kChunkSize / 8) {
+            ChunkHeader* own = NewChunk(kHeaderSize + size);
+            return reinterpret_cast<char*>(own) + kHeaderSize;
+        }
+        used_ = RoundUp(used_, alignment);
+        if (chunk_ == nullptr || used_ > kChunkSize || kChunkSize - used_ < size) {
+            ChunkHeader* fresh = NewChunk(kChunkSize);
+            if (chunk_ != nullptr) {
+                Unref(chunk_);
+            }
+            chunk_ = fresh;
+            used_ = kHeaderSize;
+        }
+        chunk_->live.fetch_add(1, std::memory_order_relaxed);
+        void* block = reinterpret_cast<char*>(chunk_) + used_;
+        used_ += size;
+        return block;
+    }
+
+private:
+    ChunkHeader* chunk_ = nullptr;
+    std::size_t used_ = 0;
+};
+
+void* AllocateBlock(std::size_t size, std::size_t alignment) {
+    thread_local CurrentChunk current;
+    return current.Take(size, alignment);
+}
+
+void ReleaseBlock(void* block) noexcept {
+    Unref(ChunkOf(block));
+}
+
+std::size_t HeldBytes() {
+    return usedBytes.load(std::memory_order_relaxed);
+}
+
+#endif
+
+}  // namespace
+
+namespace RecordArena {
+
+void* Allocate(std::size_t size, std::size_t alignment) {
+    return AllocateBlock(size, alignment);
+}
+
+void Release(void* block) noexcept {
+    if (block != nullptr) {
+        ReleaseBlock(block);
+    }
+}
+
+std::size_t ChunkBytes() {
+    return HeldBytes();
+}
+
+}  // namespace RecordArena
