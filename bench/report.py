@@ -3,9 +3,11 @@
 import json
 import sys
 
-with open(sys.argv[1]) as f:
-    runs = {b["name"].split("/")[0]: b for b in json.load(f)["benchmarks"]
-            if b.get("run_type") != "aggregate"}
+runs = {}
+for path in sys.argv[1:]:
+    with open(path) as f:
+        runs.update({b["name"].split("/")[0]: b for b in json.load(f)["benchmarks"]
+                     if b.get("run_type") != "aggregate"})
 
 print(f"{'work':<22} {'ms':>10} {'floor ms':>10} {'ratio':>7}")
 for name, run in runs.items():

@@ -42,7 +42,7 @@ std::size_t HeldBytes() {
 
 #else
 
-constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+using RecordArena::kChunkSize;
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
 
 constexpr std::size_t RoundUp(std::size_t value, std::size_t step) {
@@ -70,7 +70,7 @@ std::atomic<std::size_t> usedBytes{0};
 // store was freed finds its pages ready instead of faulting them in anew.
 class SpareChunks {
 public:
-    static constexpr std::size_t kMax = 128;
+    static constexpr std::size_t kMax = 64;
 
     ChunkHeader* Take() {
         const std::lock_guard lock(mutex_);
@@ -118,6 +118,11 @@ ChunkHeader* MapChunk(std::size_t bytes) {
     if (span - head - bytes != 0) {
         ::munmap(reinterpret_cast<void*>(aligned + bytes), span - head - bytes);
     }
+    // A chunk is filled from its start, so its pages are all wanted; asked
+    // for at once they cost far less than one fault each. Both are hints.
+    void* chunk = reinterpret_cast<void*>(aligned);
+    ::madvise(chunk, bytes, MADV_HUGEPAGE);
+    ::madvise(chunk, bytes, MADV_POPULATE_WRITE);
     return reinterpret_cast<ChunkHeader*>(aligned);
 }
 

@@ -11,6 +11,10 @@
 // other than the one that took it.
 namespace RecordArena {
 
+// A chunk's size, also its alignment: a huge page, so that a chunk
+// faults in at once where the system has transparent huge pages.
+inline constexpr std::size_t kChunkSize = std::size_t{2} << 20;
+
 // A block of `size` bytes at a multiple of `alignment` (a power of two, at
 // most alignof(std::max_align_t)); throws std::bad_alloc.
 void* Allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t));

@@ -56,7 +56,7 @@ TEST(RecordArenaTest, BlocksDoNotOverlapAndChunksGoBackWithTheirLastBlock) {
         }
     }
     // Only the chunk blocks are still cut from may stay.
-    EXPECT_LE(RecordArena::ChunkBytes(), before + (std::size_t{1} << 20));
+    EXPECT_LE(RecordArena::ChunkBytes(), before + RecordArena::kChunkSize);
 }
 
 TEST(RecordArenaTest, LargeBlocksAndBlocksReleasedByAnotherThread) {
@@ -65,7 +65,7 @@ TEST(RecordArenaTest, LargeBlocksAndBlocksReleasedByAnotherThread) {
     std::thread maker([&] {
         std::mt19937 random(11);
         blocks = TakeBlocks(3000, random);
-        for (std::size_t size : {std::size_t{200000}, std::size_t{3} << 20}) {
+        for (std::size_t size : {RecordArena::kChunkSize / 4, RecordArena::kChunkSize * 2}) {
             auto* bytes = static_cast<unsigned char*>(RecordArena::Allocate(size));
             std::memset(bytes, 0x5A, size);
             blocks.push_back({bytes, size, 0x5A});
