@@ -23,3 +23,5 @@ std::unique_ptr<Command> MakeDumpCommand();
 std::unique_ptr<Command> MakeOffsetCommand();
 std::unique_ptr<Command> MakeExportCommand();
 std::unique_ptr<Command> MakeImportCommand();
+std::unique_ptr<Command> MakeScanCommand();
+std::unique_ptr<Command> MakeTestCommand();

@@ -1,18 +1,18 @@
 #include <cerrno>
+#include <iostream>
 #include <map>
 
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "interchange/WriteExport.h"
+#include "interchange/YaraRules.h"
 
 namespace {
 
 const std::map<std::string, ExportFormat>& Formats() {
     static const std::map<std::string, ExportFormat> formats = {
-        {"orvik", ExportFormat::Orvik},
-        {"brisk", ExportFormat::Brisk},
-        {"dnl", ExportFormat::Dnl},
-        {"kv", ExportFormat::Kv},
+        {"orvik", ExportFormat::Orvik}, {"brisk", ExportFormat::Brisk}, {"dnl", ExportFormat::Dnl},
+        {"kv", ExportFormat::Kv},       {"yara", ExportFormat::Yara},
     };
     return formats;
 }
@@ -29,7 +29,10 @@ public:
         command->add_option("--format", format_, "Target format")
             ->required()
             ->check(CLI::IsMember(names));
-        command->add_option("-C,--directory", folder_, "Folder to write the file into");
+        command->add_option("-C,--directory", folder_,
+                            "Folder to write the format's file into (default: here)");
+        command->add_option("-o,--output", output_, "File to write instead")
+            ->excludes("--directory");
         AddSortOption(*command, sort_);
         command->add_option("DB", databases_, "Database files")->required();
         return command;
@@ -43,9 +46,17 @@ public:
             return kExitFailure;
         }
         const ExportFormat format = Formats().at(format_);
-        if (!WriteExport(format, *store, folder_)) {
+        const std::string path = output_.empty() ? folder_ + "/" + ExportFileName(format) : output_;
+        YaraExportCounts written;
+        const bool saved = format == ExportFormat::Yara ? WriteYaraRules(*store, path, &written)
+                                                        : WriteExportFile(format, *store, path);
+        if (!saved) {
             const int error = errno;
-            return CannotWrite("'" + folder_ + "/" + ExportFileName(format) + "'", error);
+            return CannotWrite("'" + path + "'", error);
+        }
+        if (format == ExportFormat::Yara) {
+            std::cerr << "export: " << written.rules << " rules written, " << written.skipped
+                      << " records with no valid signature written as comments" << std::endl;
         }
         return 0;
     }
@@ -53,6 +64,7 @@ public:
 private:
     std::string format_;
     std::string folder_ = ".";
+    std::string output_;
     std::string sort_;
     std::vector<std::string> databases_;
 };

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     commands.push_back(MakeOffsetCommand());
     commands.push_back(MakeExportCommand());
     commands.push_back(MakeImportCommand());
+    commands.push_back(MakeScanCommand());
+    commands.push_back(MakeTestCommand());
     std::vector<CLI::App*> subcommands;
     for (const auto& command : commands) {
         subcommands.push_back(command->Register(app));

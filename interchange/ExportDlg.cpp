@@ -11,17 +11,16 @@
 
 namespace {
 
-constexpr int kFormatButtons[] = {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV,
-                                  IDC_FORMAT_FENWICK};
+constexpr int kFormatButtons[] = {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK,   IDC_FORMAT_DNL,
+                                  IDC_FORMAT_KV,    IDC_FORMAT_FENWICK, IDC_FORMAT_YARA};
 
 }  // namespace
 
 const std::vector<MessageMapEntry<CExportDlg>>& CExportDlg::MessageMap() {
     static const std::vector<MessageMapEntry<CExportDlg>> map = {
-        ON_BN_CLICKED(IDC_FORMAT_ORVIK, OnOrvik),
-        ON_BN_CLICKED(IDC_FORMAT_BRISK, OnBrisk),
-        ON_BN_CLICKED(IDC_FORMAT_DNL, OnDnl),
-        ON_BN_CLICKED(IDC_FORMAT_KV, OnKv),
+        ON_BN_CLICKED(IDC_FORMAT_ORVIK, OnOrvik), ON_BN_CLICKED(IDC_FORMAT_BRISK, OnBrisk),
+        ON_BN_CLICKED(IDC_FORMAT_DNL, OnDnl),     ON_BN_CLICKED(IDC_FORMAT_KV, OnKv),
+        ON_BN_CLICKED(IDC_FORMAT_YARA, OnYara),
     };
     return map;
 }
@@ -59,6 +58,9 @@ void CExportDlg::OnDnl() {
 }
 void CExportDlg::OnKv() {
     format_ = ExportFormat::Kv;
+}
+void CExportDlg::OnYara() {
+    format_ = ExportFormat::Yara;
 }
 
 void CExportDlg::OnOK() {

@@ -27,6 +27,7 @@ private:
     void OnBrisk();
     void OnDnl();
     void OnKv();
+    void OnYara();
 
     ExportFormat format_ = ExportFormat::None;
 };

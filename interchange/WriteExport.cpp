@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "interchange/ExportTexts.h"
+#include "interchange/YaraRules.h"
 #include "store/StoreFileWriter.h"
 
 namespace {
+
+constexpr char kYaraFileName[] = "ruvo.yar";
 
 std::string Hex(const char* format, unsigned value) {
     char text[16];
@@ -77,6 +80,7 @@ const ExportWriter* WriterFor(ExportFormat format) {
             return &kKv;
         case ExportFormat::None:
         case ExportFormat::Fenwick:
+        case ExportFormat::Yara:
             break;
     }
     return nullptr;
@@ -85,17 +89,30 @@ const ExportWriter* WriterFor(ExportFormat format) {
 }  // namespace
 
 std::string ExportFileName(ExportFormat format) {
+    if (format == ExportFormat::Yara) {
+        return kYaraFileName;
+    }
     const ExportWriter* writer = WriterFor(format);
     return writer != nullptr ? writer->fileName : "";
 }
 
 bool WriteExport(ExportFormat format, const SignatureStore& store, const std::string& folder) {
+    const std::string name = ExportFileName(format);
+    if (name.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    return WriteExportFile(format, store, (folder.empty() ? "." : folder) + "/" + name);
+}
+
+bool WriteExportFile(ExportFormat format, const SignatureStore& store, const std::string& path) {
+    if (format == ExportFormat::Yara) {
+        return WriteYaraRules(store, path);
+    }
     const ExportWriter* writer = WriterFor(format);
     if (writer == nullptr) {
         errno = EINVAL;
         return false;
     }
-    const std::string into = folder.empty() ? "." : folder;
-    return WriteStoreFile(into + "/" + writer->fileName, store, writer->header, writer->record,
-                          writer->trailer);
+    return WriteStoreFile(path, store, writer->header, writer->record, writer->trailer);
 }

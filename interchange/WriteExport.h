@@ -4,7 +4,7 @@
 
 #include "store/SignatureStore.h"
 
-enum class ExportFormat { None = 0, Orvik = 1, Brisk = 2, Dnl = 3, Kv = 4, Fenwick = 5 };
+enum class ExportFormat { None = 0, Orvik = 1, Brisk = 2, Dnl = 3, Kv = 4, Fenwick = 5, Yara = 6 };
 
 // The name of the file a format writes, or empty for None and Fenwick.
 std::string ExportFileName(ExportFormat format);
@@ -14,3 +14,5 @@ std::string ExportFileName(ExportFormat format);
 // Nothing for None and Fenwick (errno EINVAL). True when the file was written;
 // otherwise errno says why.
 bool WriteExport(ExportFormat format, const SignatureStore& store, const std::string& folder);
+// The same into the file `path`.
+bool WriteExportFile(ExportFormat format, const SignatureStore& store, const std::string& path);

@@ -1,0 +1,186 @@
+#include <cstdio>
+#include <iostream>
+
+#include "cli/CliSupport.h"
+#include "cli/Command.h"
+#include "cli/ScanSupport.h"
+#include "scan/FileScanner.h"
+#include "scan/JsonText.h"
+#include "scan/ScanTargets.h"
+#include "scan/SignatureIndex.h"
+#include "scan/TestBench.h"
+
+namespace {
+
+std::string JsonList(const std::vector<std::string>& items,
+                     std::string (*quote)(std::string_view)) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out.append(i == 0 ? "" : ", ").append(quote(items[i]));
+    }
+    return out + "]";
+}
+
+class TestCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* command = app.add_subcommand(
+            "test",
+            "Try a database on sample files it should identify and clean files it must not, "
+            "and compare it with an older one");
+        command->add_option("DB", database_, "Database file")->required();
+        command->add_option("--samples", samples_, "Folder of samples (walked recursively)")
+            ->required();
+        command->add_option("--clean", clean_, "Folder of clean files (walked recursively)");
+        command->add_option("--baseline", baseline_,
+                            "Older database: list the files it identifies differently");
+        command->add_flag("--json", json_, "One JSON object instead of the table");
+        return command;
+    }
+
+    int Run() override {
+        const auto store = Load(database_);
+        if (!store) {
+            return kExitFailure;
+        }
+        const SignatureIndex index(*store);
+        const std::vector<ScanTarget> sampleFiles = ExpandScanTargets({samples_}, true);
+        const std::vector<ScanTarget> cleanFiles =
+            clean_.empty() ? std::vector<ScanTarget>{} : ExpandScanTargets({clean_}, true);
+        const std::vector<FileScan> samples = ScanFiles(sampleFiles, index);
+        const std::vector<FileScan> clean = ScanFiles(cleanFiles, index);
+
+        std::unique_ptr<SignatureStore> oldStore;
+        std::unique_ptr<SignatureIndex> oldIndex;
+        std::vector<FileScan> before;
+        if (!baseline_.empty()) {
+            oldStore = Load(baseline_);
+            if (!oldStore) {
+                return kExitFailure;
+            }
+            oldIndex = std::make_unique<SignatureIndex>(*oldStore);
+            std::vector<ScanTarget> all = sampleFiles;
+            all.insert(all.end(), cleanFiles.begin(), cleanFiles.end());
+            before = ScanFiles(all, *oldIndex);
+        }
+        const BenchReport report = MakeBenchReport(index, samples, clean, oldIndex.get(), before);
+        ReportUnreadable(report.unreadable);
+        return PrintOutput(json_ ? Json(index, report) : Table(index, report));
+    }
+
+private:
+    static std::unique_ptr<SignatureStore> Load(const std::string& path) {
+        LoadCounts counts;
+        std::string rejects;
+        return LoadSortedStore({path}, "", counts, rejects);
+    }
+
+    static std::string Line(const char* format, int number, int samples, int clean) {
+        char text[64];
+        std::snprintf(text, sizeof text, format, number, samples, clean);
+        return text;
+    }
+
+    std::string Table(const SignatureIndex& index, const BenchReport& report) const {
+        std::string out = "number  samples    clean  title\n";
+        for (int i = 0; i < index.RecordCount(); ++i) {
+            const BenchReport::Tally& tally = report.tallies[static_cast<std::size_t>(i)];
+            out += Line("%6d  %7d  %7d  ", index.Record(i).number, tally.samples, tally.clean);
+            out.append(index.Record(i).Title()).append("\n");
+        }
+        out += "\nrecords that hit nothing: " + std::to_string(report.silent.size()) + "\n";
+        for (const int record : report.silent) {
+            AppendRecord(out, index.Record(record), "");
+        }
+        out += "records that hit clean files: " + std::to_string(report.noisy.size()) + "\n";
+        for (const int record : report.noisy) {
+            const int hits = report.tallies[static_cast<std::size_t>(record)].clean;
+            AppendRecord(
+                out, index.Record(record),
+                " (" + std::to_string(hits) + (hits == 1 ? " clean file)" : " clean files)"));
+        }
+        out += "samples no record identifies: " + std::to_string(report.unidentified.size()) + "\n";
+        for (const std::string& path : report.unidentified) {
+            out.append("  ").append(path).append("\n");
+        }
+        if (!baseline_.empty()) {
+            out += "files identified otherwise than by " + baseline_ + ": " +
+                   std::to_string(report.changes.size()) + "\n";
+            for (const BenchReport::Change& change : report.changes) {
+                out.append("  ").append(change.path).append("\n");
+                for (const std::string& title : change.added) {
+                    out.append("    + ").append(title).append("\n");
+                }
+                for (const std::string& title : change.lost) {
+                    out.append("    - ").append(title).append("\n");
+                }
+            }
+        }
+        out += "files not read: " + std::to_string(report.unreadable.size()) + "\n";
+        return out;
+    }
+
+    static void AppendRecord(std::string& out, const SignatureRecord& record,
+                             const std::string& after) {
+        out.append("  ").append(std::to_string(record.number)).append(" ");
+        out.append(record.Title()).append(after).append("\n");
+    }
+
+    static std::string Numbers(const SignatureIndex& index, const std::vector<int>& records) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            out.append(i == 0 ? "" : ", ").append(std::to_string(index.Record(records[i]).number));
+        }
+        return out + "]";
+    }
+
+    std::string Json(const SignatureIndex& index, const BenchReport& report) const {
+        std::string out = "{\"records\": [";
+        for (int i = 0; i < index.RecordCount(); ++i) {
+            const BenchReport::Tally& tally = report.tallies[static_cast<std::size_t>(i)];
+            out.append(i == 0 ? "\n  " : ",\n  ")
+                .append("{\"number\": ")
+                .append(std::to_string(index.Record(i).number))
+                .append(", \"title\": ")
+                .append(JsonFromAnsi(index.Record(i).Title()))
+                .append(", \"samples\": ")
+                .append(std::to_string(tally.samples))
+                .append(", \"clean\": ")
+                .append(std::to_string(tally.clean))
+                .append("}");
+        }
+        out.append("],\n \"hit_nothing\": ").append(Numbers(index, report.silent));
+        out.append(",\n \"hit_clean\": ").append(Numbers(index, report.noisy));
+        out.append(",\n \"unidentified\": ").append(JsonList(report.unidentified, JsonFromPath));
+        out.append(",\n \"changes\": [");
+        for (std::size_t i = 0; i < report.changes.size(); ++i) {
+            const BenchReport::Change& change = report.changes[i];
+            out.append(i == 0 ? "\n  " : ",\n  ")
+                .append("{\"path\": ")
+                .append(JsonFromPath(change.path))
+                .append(", \"added\": ")
+                .append(JsonList(change.added, JsonFromAnsi))
+                .append(", \"lost\": ")
+                .append(JsonList(change.lost, JsonFromAnsi))
+                .append("}");
+        }
+        std::vector<std::string> unreadable;
+        for (const FileScan& scan : report.unreadable) {
+            unreadable.push_back(scan.path);
+        }
+        out.append("],\n \"not_read\": ").append(JsonList(unreadable, JsonFromPath));
+        return out + "}\n";
+    }
+
+    std::string database_;
+    std::string samples_;
+    std::string clean_;
+    std::string baseline_;
+    bool json_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeTestCommand() {
+    return std::make_unique<TestCommand>();
+}

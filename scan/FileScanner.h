@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scan/ScanTargets.h"
+#include "scan/SignatureIndex.h"
+
+struct FileScan {
+    std::string path;
+    std::vector<int> records;  // indexes into the SignatureIndex, ascending
+    int error = 0;             // errno when the file could not be read
+    bool notRegular = false;   // a FIFO, device or socket: not read
+};
+
+// Scans every target through a mapping of the whole file, several files at
+// once (`threads`, 0: one per core). The results come in the targets' order.
+// A target that cannot be read gets its error and no records; it stops nothing.
+std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const SignatureIndex& index,
+                                unsigned threads = 0);

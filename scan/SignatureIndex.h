@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "store/SignatureStore.h"
+#include "text/BytePattern.h"
+
+// Per-thread working memory of SignatureIndex::Match.
+class MatchScratch {
+public:
+    friend class SignatureIndex;
+
+private:
+    std::vector<std::uint8_t> seen_;
+};
+
+// The records of a store made ready to be looked for in files. An ep_only
+// record matches a file when its bytes stand at the file's entry point; any
+// other record when they stand anywhere in it. Every byte of a pattern,
+// its wildcards included, must lie inside the file.
+//
+// Records are looked for through an "atom": the run of up to four fixed
+// bytes of the pattern that is rarest in ordinary code, found by table and
+// hash lookups at each position, the whole pattern compared only there.
+class SignatureIndex {
+public:
+    explicit SignatureIndex(const SignatureStore& store);
+
+    // The store's records, in store order, by the index Match gives.
+    const SignatureRecord& Record(int index) const { return *records_[index]; }
+    int RecordCount() const { return static_cast<int>(records_.size()); }
+    // Records whose signature text is not a valid pattern; they match nothing.
+    int InvalidCount() const { return invalid_; }
+
+    // The indexes (ascending) of the records that match the file.
+    std::vector<int> Match(std::span<const std::uint8_t> file,
+                           std::optional<std::uint64_t> entryPoint, MatchScratch& scratch) const;
+
+private:
+    struct Entry {
+        BytePattern pattern;
+        int record = 0;
+        std::uint32_t atomOffset = 0;
+        std::uint32_t atomLength = 0;
+    };
+    using EntryList = std::vector<std::uint32_t>;
+
+    void AddAnywhere(std::uint32_t entry);
+    void BuildAtomTable();
+    void MatchEntryPoint(std::span<const std::uint8_t> file, std::uint64_t entryPoint,
+                         std::vector<std::uint8_t>& seen) const;
+    void MatchAnywhere(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& seen) const;
+    void TryAt(std::span<const std::uint8_t> file, std::size_t atomAt,
+               std::span<const std::uint32_t> entries, std::vector<std::uint8_t>& seen) const;
+
+    std::vector<const SignatureRecord*> records_;
+    std::vector<Entry> entries_;
+    int invalid_ = 0;
+
+    // ep_only records by their first byte when it is fixed, and the others.
+    std::array<EntryList, 256> entryPointByFirst_;
+    EntryList entryPointOther_;
+
+    // Records to look for anywhere, by the length of their atom.
+    EntryList noAtom_;
+    std::array<EntryList, 256> oneByteAtoms_;
+    // Atoms of two or three bytes, by their first two.
+    std::vector<EntryList> twoByteAtoms_;
+    std::vector<std::uint64_t> twoByteAtomBits_;
+    // Four-byte atoms: a filter of their hashes, then an open hash table of
+    // (atom, list) whose lists are ranges of fourByteEntries_.
+    struct AtomSlot {
+        std::uint32_t atom = 0;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<std::uint64_t> fourByteFilter_;
+    std::vector<AtomSlot> fourByteSlots_;
+    EntryList fourByteEntries_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> fourByteAtoms_;  // (atom, entry)
+};
+
+// The file offset of a PE file's entry point, as the sampler takes it;
+// nothing for a file that is not a PE.
+std::optional<std::uint64_t> EntryPointOffset(std::span<const std::uint8_t> file);

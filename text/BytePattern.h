@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// A signature text as bytes to look for: each group of two characters is one
+// byte, a "?" standing for any nibble ("4?", "?B", "??").
+struct BytePattern {
+    std::vector<std::uint8_t> value;
+    // The bits that must match; value has zeros where the mask has.
+    std::vector<std::uint8_t> mask;
+
+    std::size_t Size() const { return value.size(); }
+    bool MatchesAt(const std::uint8_t* bytes) const {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if ((bytes[i] & mask[i]) != value[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+enum class PatternFault { None, Empty, OddGroup, NotHex, AllWildcards };
+
+struct ParsedPattern {
+    BytePattern pattern;
+    PatternFault fault = PatternFault::None;
+};
+
+// Reads groups of two hexadecimal digits or "?" separated by blanks or tabs.
+// A text with no group, a group of another length, a character other than
+// 0-9, A-F (either case) and "?", or only wildcards is a fault.
+ParsedPattern ParseBytePattern(std::string_view signature);
+
+// What is wrong with a text, in a few words ("a group not of two characters").
+std::string_view PatternFaultText(PatternFault fault);
