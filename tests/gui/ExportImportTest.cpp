@@ -49,11 +49,18 @@ TEST_F(ExportImport, GoWritesTheChosenFormatIntoTheCurrentDirectory) {
         ClickButton(exporter, IDC_FORMAT_ORVIK);
         ClickButton(exporter, IDOK);
     });
+    platform_->modalScripts.push_back([](CDialog& exporter) {
+        EXPECT_TRUE(exporter.IsWindowEnabled(IDC_FORMAT_YARA));
+        ClickButton(exporter, IDC_FORMAT_YARA);
+        EXPECT_FALSE(IsChecked(exporter, IDC_FORMAT_KV));
+        ClickButton(exporter, IDOK);
+    });
     Click(IDC_EXPORT);
     Click(IDC_EXPORT);
-    EXPECT_EQ(platform_->modalCaptions, (std::vector<std::string>{"Export", "Export"}));
+    Click(IDC_EXPORT);
+    EXPECT_EQ(platform_->modalCaptions, (std::vector<std::string>{"Export", "Export", "Export"}));
     std::filesystem::create_directory(dir_.File("expected"));
-    for (ExportFormat format : {ExportFormat::Kv, ExportFormat::Orvik}) {
+    for (ExportFormat format : {ExportFormat::Kv, ExportFormat::Orvik, ExportFormat::Yara}) {
         ASSERT_TRUE(WriteExport(format, dialog_.Store(), dir_.File("expected")));
         const std::string name = ExportFileName(format);
         EXPECT_EQ(ReadFile(dir_.File(name)), ReadFile(dir_.File("expected/" + name))) << name;
@@ -85,8 +92,8 @@ TEST_F(OrganizerWindow, ExportOnAnEmptyStoreOpensNothingAndItsDialogOffersNoForm
     CExportDlg exporter;
     exporter.owner = &dialog_;
     ASSERT_TRUE(exporter.Create());
-    for (int id :
-         {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV, IDC_FORMAT_FENWICK}) {
+    for (int id : {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV,
+                   IDC_FORMAT_FENWICK, IDC_FORMAT_YARA}) {
         EXPECT_FALSE(exporter.IsWindowEnabled(id)) << id;
     }
     EXPECT_TRUE(IsChecked(exporter, IDC_FORMAT_KV));

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/PeBuilder.h"
+#include "support/ProcessRunner.h"
+#include "support/TempDir.h"
+#include "support/YaraRuntime.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Pe(const std::string& codeAtEntry) {
+    return PeBuilder()
+        .EntryPoint(0x1000)
+        .Section(0x1000, 0x1000, 0x400)
+        .Bytes(0x400, HexBytes(codeAtEntry))
+        .MinimumSize(0x600)
+        .Build();
+}
+
+class RuvoSigScan : public ::testing::Test {
+protected:
+    ProcessResult Run(const std::vector<std::string>& arguments) {
+        return RunProcess(RUVO_SIG_PATH, arguments, dir_.Path());
+    }
+
+    std::string Path(const std::string& name) const { return dir_.File(name); }
+
+    void Put(const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+        WriteFile(Path(name), bytes);
+    }
+
+    TempDir dir_;
+};
+
+// Signatures made from samples, exported as YARA rules: YARA itself finds
+// each sample's own rule in it, and scan names each sample's record.
+TEST_F(RuvoSigScan, MadeSignaturesExportAsRulesThatMatchTheirSamples) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> families = {
+        {"Aurel", {"55 8B EC 6A FF 68 10 20", "55 8B EC 6A 0F 68 10 20"}},
+        {"Cobalt", {"60 E8 00 00 00 00 5D 81", "60 E8 00 00 00 00 5D 83"}},
+        {"Ember", {"EB 10 90 90 4D 5A 90 00", "EB 10 90 90 4D 5A 91 00"}},
+    };
+    std::string database;
+    for (const auto& [family, codes] : families) {
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            Put(family + "/" + std::to_string(i) + ".exe", Pe(codes[i]));
+        }
+        const ProcessResult made =
+            Run({"make", "--ep", "--length", "8", "--title", family + " 1.0", family});
+        ASSERT_EQ(made.status, 0) << made.err;
+        database += made.out;
+    }
+    WriteFile(Path("made.txt"), database);
+
+    const ProcessResult exported =
+        Run({"export", "--format", "yara", "-o", "rules.yar", "made.txt"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.err,
+              "export: 3 rules written, 0 records with no valid signature written "
+              "as comments\n");
+    const CompiledYara yara(ReadFile(Path("rules.yar")));
+    ASSERT_EQ(yara.Errors(), 0) << ::testing::PrintToString(yara.Messages());
+    std::map<std::string, std::string> ruleTitle;
+    for (const CompiledYara::Rule& rule : yara.Rules()) {
+        ruleTitle[rule.identifier] = rule.meta.at("title");
+    }
+
+    const ProcessResult scanned = Run({"scan", "made.txt", "--", "."});
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    const ProcessResult recursive = Run({"scan", "-r", "made.txt", "--", "."});
+    std::vector<std::string> expected;
+    for (const auto& [family, codes] : families) {
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const std::string file = family + "/" + std::to_string(i) + ".exe";
+            const std::string bytes = ReadFile(Path(file));
+            const std::vector<std::string> matching =
+                yara.Matching({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+            ASSERT_EQ(matching.size(), 1u) << file;
+            EXPECT_EQ(ruleTitle[matching[0]], "[" + family + " 1.0]");
+        }
+    }
+    EXPECT_EQ(scanned.out, "") << "no sample lies directly in the folder";
+    const std::vector<std::string> lines = Lines(recursive.out);
+    ASSERT_EQ(lines.size(), 6u) << recursive.out << recursive.err;
+    EXPECT_EQ(lines[0].substr(0, lines[0].rfind('\t')), "./Aurel/0.exe\t1");
+    EXPECT_EQ(lines[0].substr(lines[0].rfind('\t') + 1), "[Aurel 1.0]");
+    EXPECT_EQ(lines[5].substr(lines[5].rfind('\t') + 1), "[Ember 1.0]");
+}
+
+TEST_F(RuvoSigScan, JsonLinesParseAndCarryTheTitleAsUnicode) {
+    WriteFile(Path("db.txt"), "[Caf\xE9 \"1\"]\nsignature = 4D 5A\nep_only = false\n\n");
+    Put("files/one.bin", "MZ one");
+    Put("files/two.bin", "no");
+    Put("files/three.bin", "zMZ");
+    const ProcessResult scanned = Run({"scan", "--json", "db.txt", "--", "files"});
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    EXPECT_EQ(scanned.err, "scan: 3 files, 2 matches, 0 files not read\n");
+    const std::vector<std::string> lines = Lines(scanned.out);
+    ASSERT_EQ(lines.size(), 2u);
+    std::vector<std::string> paths;
+    for (const std::string& line : lines) {
+        QJsonParseError error{};
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+        const QJsonObject match = document.object();
+        paths.push_back(match["path"].toString().toStdString());
+        EXPECT_EQ(match["number"].toInt(), 1);
+        EXPECT_EQ(match["title"].toString(), QString::fromUtf8("[Caf\xC3\xA9 \"1\"]"));
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"files/one.bin", "files/three.bin"}));
+}
+
+// Nothing stops a scan: unreadable entries are named and counted, files of
+// any shape are read, and no entry point means only anywhere-records match.
+TEST_F(RuvoSigScan, BadFilesAreCountedAndNothingStops) {
+    WriteFile(Path("db.txt"),
+              "[Entry]\nsignature = 60 E8\nep_only = true\n\n"
+              "[Anywhere]\nsignature = 4D 5A\nep_only = false\n\n"
+              "[Broken]\nsignature = 6 E8\nep_only = false\n\n");
+    Put("in/empty", "");
+    Put("in/not-pe", "60 E8 MZ");
+    Put("in/truncated-pe", Pe("60 E8 00").substr(0, 0x90));
+    Put("in/whole-pe", Pe("60 E8 00"));
+    ::mkfifo(Path("in/pipe").c_str(), 0600);
+    std::filesystem::create_symlink(Path("gone"), Path("in/dangling"));
+    { std::ofstream sparse(Path("in/sparse")); }
+    ASSERT_EQ(::truncate(Path("in/sparse").c_str(), 1L << 30), 0);
+    for (int i = 0; i < 20000; ++i) {
+        Put("many/" + std::to_string(i), i % 1000 == 0 ? "MZ" : "x");
+    }
+
+    const ProcessResult scanned =
+        Run({"scan", "db.txt", "--", "in/empty", "in/not-pe", "in/truncated-pe", "in/whole-pe",
+             "in/pipe", "in/dangling", "in/sparse", "missing", "many"});
+    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    EXPECT_EQ(
+        scanned.out,
+        "in/not-pe\t2\t[Anywhere]\n"
+        "in/truncated-pe\t2\t[Anywhere]\n"
+        "in/whole-pe\t2\t[Anywhere]\n"
+        "in/whole-pe\t1\t[Entry]\n" +
+            [] {
+                std::string lines;
+                std::vector<std::string> names;
+                for (int i = 0; i < 20000; i += 1000) {
+                    names.push_back(std::to_string(i));
+                }
+                std::sort(names.begin(), names.end());
+                for (const std::string& name : names) {
+                    lines += "many/" + name + "\t2\t[Anywhere]\n";
+                }
+                return lines;
+            }());
+    EXPECT_NE(scanned.err.find("cannot read 'in/pipe': not a regular file"), std::string::npos);
+    EXPECT_NE(scanned.err.find("cannot read 'in/dangling': No such file or directory"),
+              std::string::npos);
+    EXPECT_NE(scanned.err.find("cannot read 'missing'"), std::string::npos);
+    EXPECT_NE(scanned.err.find("scan: 20008 files, 24 matches, 3 files not read"),
+              std::string::npos)
+        << scanned.err;
+
+    const ProcessResult usage = Run({"scan", "db.txt", "in/empty"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.err.find("DB... -- PATH..."), std::string::npos);
+}
+
+TEST_F(RuvoSigScan, TestBenchReportsHitsFalsePositivesAndChanges) {
+    WriteFile(Path("old.txt"),
+              "[Aurel]\nsignature = 55 8B EC\nep_only = true\n\n"
+              "[Plain MZ]\nsignature = 4D 5A\nep_only = false\n\n");
+    WriteFile(Path("new.txt"),
+              "[Aurel]\nsignature = 55 8B EC\nep_only = true\n\n"
+              "[Cobalt]\nsignature = 60 E8 00\nep_only = true\n\n"
+              "[Nothing]\nsignature = 12 34 56\nep_only = false\n\n");
+    Put("samples/aurel.exe", Pe("55 8B EC 6A"));
+    Put("samples/cobalt.exe", Pe("60 E8 00 00"));
+    Put("samples/unknown.exe", Pe("90 90"));
+    Put("clean/tool.exe", Pe("60 E8 00 01"));
+
+    const ProcessResult table = Run(
+        {"test", "new.txt", "--samples", "samples", "--clean", "clean", "--baseline", "old.txt"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "number  samples    clean  title\n"
+              "     3        0        0  [Nothing]\n"
+              "     1        1        0  [Aurel]\n"
+              "     2        1        1  [Cobalt]\n"
+              "\n"
+              "records that hit nothing: 1\n"
+              "  3 [Nothing]\n"
+              "records that hit clean files: 1\n"
+              "  2 [Cobalt] (1 clean file)\n"
+              "samples no record identifies: 1\n"
+              "  samples/unknown.exe\n"
+              "files identified otherwise than by old.txt: 4\n"
+              "  samples/aurel.exe\n"
+              "    - [Plain MZ]\n"
+              "  samples/cobalt.exe\n"
+              "    + [Cobalt]\n"
+              "    - [Plain MZ]\n"
+              "  samples/unknown.exe\n"
+              "    - [Plain MZ]\n"
+              "  clean/tool.exe\n"
+              "    + [Cobalt]\n"
+              "    - [Plain MZ]\n"
+              "files not read: 0\n");
+
+    const ProcessResult json = Run({"test", "--json", "new.txt", "--samples", "samples"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    QJsonParseError error{};
+    const QJsonObject report =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+    EXPECT_EQ(report["records"].toArray().size(), 3);
+    EXPECT_EQ(report["hit_nothing"].toArray().size(), 1);
+    EXPECT_EQ(report["unidentified"].toArray()[0].toString(), "samples/unknown.exe");
+}
+
+}  // namespace
