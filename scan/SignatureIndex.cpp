@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::size_t kMaxAtom = 4;
-constexpr int kFilterBits = 20;
 
 bool IsFixed(const BytePattern& pattern, std::size_t i) {
     return pattern.mask[i] == 0xFF;
@@ -59,22 +58,15 @@ std::uint32_t Load32(const std::uint8_t* bytes) {
     return word;
 }
 
-std::uint32_t AtomHash(std::uint32_t atom) {
-    return atom * 0x9E3779B1u;
-}
-
-bool TestBit(const std::vector<std::uint64_t>& bits, std::uint32_t index) {
-    return (bits[index >> 6] >> (index & 63)) & 1;
-}
-
-void SetBit(std::vector<std::uint64_t>& bits, std::uint32_t index) {
-    bits[index >> 6] |= std::uint64_t{1} << (index & 63);
+std::uint32_t Load16(const std::uint8_t* bytes) {
+    return bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8;
 }
 
 }  // namespace
 
-SignatureIndex::SignatureIndex(const SignatureStore& store) : twoByteAtoms_(1 << 16) {
-    twoByteAtomBits_.assign((1 << 16) / 64, 0);
+SignatureIndex::SignatureIndex(const SignatureStore& store) {
+    AtomList twoByte;
+    AtomList fourByte;
     for (int i = 0; i < store.GetCount(); ++i) {
         const SignatureRecord* record = store.GetAt(i);
         if (record == nullptr) {
@@ -95,17 +87,18 @@ SignatureIndex::SignatureIndex(const SignatureStore& store) : twoByteAtoms_(1 <<
         entries_.push_back(std::move(entry));
         const BytePattern& pattern = entries_.back().pattern;
         if (record->epOnly == 0) {
-            AddAnywhere(id);
+            AddAnywhere(id, twoByte, fourByte);
         } else if (IsFixed(pattern, 0)) {
             entryPointByFirst_[pattern.value[0]].push_back(id);
         } else {
             entryPointOther_.push_back(id);
         }
     }
-    BuildAtomTable();
+    twoByteAtoms_.Build(std::move(twoByte));
+    fourByteAtoms_.Build(std::move(fourByte));
 }
 
-void SignatureIndex::AddAnywhere(std::uint32_t id) {
+void SignatureIndex::AddAnywhere(std::uint32_t id, AtomList& twoByte, AtomList& fourByte) {
     const Entry& entry = entries_[id];
     const std::uint8_t* atom = entry.pattern.value.data() + entry.atomOffset;
     switch (entry.atomLength) {
@@ -116,48 +109,13 @@ void SignatureIndex::AddAnywhere(std::uint32_t id) {
             oneByteAtoms_[atom[0]].push_back(id);
             break;
         case 2:
-        case 3: {
-            const std::uint32_t key = atom[0] | static_cast<std::uint32_t>(atom[1]) << 8;
-            twoByteAtoms_[key].push_back(id);
-            SetBit(twoByteAtomBits_, key);
+        case 3:
+            twoByte.emplace_back(Load16(atom), id);
             break;
-        }
         default:
-            fourByteAtoms_.emplace_back(Load32(atom), id);
+            fourByte.emplace_back(Load32(atom), id);
             break;
     }
-}
-
-void SignatureIndex::BuildAtomTable() {
-    if (fourByteAtoms_.empty()) {
-        return;
-    }
-    std::stable_sort(fourByteAtoms_.begin(), fourByteAtoms_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::size_t groups = 0;
-    for (std::size_t i = 0; i < fourByteAtoms_.size(); ++i) {
-        groups += i == 0 || fourByteAtoms_[i].first != fourByteAtoms_[i - 1].first;
-    }
-    fourByteSlots_.assign(std::bit_ceil(groups * 2), AtomSlot{});
-    fourByteFilter_.assign((std::size_t{1} << kFilterBits) / 64, 0);
-    const std::size_t slotMask = fourByteSlots_.size() - 1;
-    for (std::size_t i = 0; i < fourByteAtoms_.size();) {
-        const std::uint32_t atom = fourByteAtoms_[i].first;
-        AtomSlot slot{atom, static_cast<std::uint32_t>(fourByteEntries_.size()), 0};
-        for (; i < fourByteAtoms_.size() && fourByteAtoms_[i].first == atom; ++i) {
-            fourByteEntries_.push_back(fourByteAtoms_[i].second);
-            ++slot.count;
-        }
-        const std::uint32_t hash = AtomHash(atom);
-        SetBit(fourByteFilter_, hash >> (32 - kFilterBits));
-        std::size_t at = hash & slotMask;
-        while (fourByteSlots_[at].count != 0) {
-            at = (at + 1) & slotMask;
-        }
-        fourByteSlots_[at] = slot;
-    }
-    fourByteAtoms_.clear();
-    fourByteAtoms_.shrink_to_fit();
 }
 
 std::vector<int> SignatureIndex::Match(std::span<const std::uint8_t> file,
@@ -215,35 +173,19 @@ void SignatureIndex::MatchAnywhere(std::span<const std::uint8_t> file,
                                    std::vector<std::uint8_t>& seen) const {
     const std::uint8_t* bytes = file.data();
     const std::size_t size = file.size();
-    const bool anyFour = !fourByteSlots_.empty();
-    const std::size_t slotMask = fourByteSlots_.size() - 1;
+    const bool anyTwo = !twoByteAtoms_.Empty();
+    const bool anyFour = !fourByteAtoms_.Empty();
     for (std::size_t at = 0; at < size; ++at) {
         if (const EntryList& ones = oneByteAtoms_[bytes[at]]; !ones.empty()) {
             TryAt(file, at, ones, seen);
         }
-        if (at + 1 >= size) {
-            break;
+        if (anyTwo && at + 2 <= size) {
+            const std::uint32_t pair = Load16(bytes + at);
+            TryAt(file, at, twoByteAtoms_.Find(pair, AtomTable::Hash(pair)), seen);
         }
-        const std::uint32_t pair = bytes[at] | static_cast<std::uint32_t>(bytes[at + 1]) << 8;
-        if (TestBit(twoByteAtomBits_, pair)) {
-            TryAt(file, at, twoByteAtoms_[pair], seen);
-        }
-        if (!anyFour || at + kMaxAtom > size) {
-            continue;
-        }
-        const std::uint32_t atom = Load32(bytes + at);
-        const std::uint32_t hash = AtomHash(atom);
-        if (!TestBit(fourByteFilter_, hash >> (32 - kFilterBits))) {
-            continue;
-        }
-        for (std::size_t slot = hash & slotMask; fourByteSlots_[slot].count != 0;
-             slot = (slot + 1) & slotMask) {
-            const AtomSlot& found = fourByteSlots_[slot];
-            if (found.atom == atom) {
-                TryAt(file, at, std::span(fourByteEntries_).subspan(found.first, found.count),
-                      seen);
-                break;
-            }
+        if (anyFour && at + kMaxAtom <= size) {
+            const std::uint32_t atom = Load32(bytes + at);
+            TryAt(file, at, fourByteAtoms_.Find(atom, AtomTable::Hash(atom)), seen);
         }
     }
     for (const std::uint32_t id : noAtom_) {

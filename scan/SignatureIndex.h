@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "scan/AtomTable.h"
 #include "store/SignatureStore.h"
 #include "text/BytePattern.h"
 
@@ -50,8 +51,8 @@ private:
     };
     using EntryList = std::vector<std::uint32_t>;
 
-    void AddAnywhere(std::uint32_t entry);
-    void BuildAtomTable();
+    using AtomList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    void AddAnywhere(std::uint32_t entry, AtomList& twoByte, AtomList& fourByte);
     void MatchEntryPoint(std::span<const std::uint8_t> file, std::uint64_t entryPoint,
                          std::vector<std::uint8_t>& seen) const;
     void MatchAnywhere(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& seen) const;
@@ -66,23 +67,12 @@ private:
     std::array<EntryList, 256> entryPointByFirst_;
     EntryList entryPointOther_;
 
-    // Records to look for anywhere, by the length of their atom.
+    // Records to look for anywhere, by the length of their atom: none, one
+    // byte, two or three (by their first two), four.
     EntryList noAtom_;
     std::array<EntryList, 256> oneByteAtoms_;
-    // Atoms of two or three bytes, by their first two.
-    std::vector<EntryList> twoByteAtoms_;
-    std::vector<std::uint64_t> twoByteAtomBits_;
-    // Four-byte atoms: a filter of their hashes, then an open hash table of
-    // (atom, list) whose lists are ranges of fourByteEntries_.
-    struct AtomSlot {
-        std::uint32_t atom = 0;
-        std::uint32_t first = 0;
-        std::uint32_t count = 0;
-    };
-    std::vector<std::uint64_t> fourByteFilter_;
-    std::vector<AtomSlot> fourByteSlots_;
-    EntryList fourByteEntries_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> fourByteAtoms_;  // (atom, entry)
+    AtomTable twoByteAtoms_;
+    AtomTable fourByteAtoms_;
 };
 
 // The file offset of a PE file's entry point, as the sampler takes it;
