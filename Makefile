@@ -35,11 +35,12 @@ test: test-debug test-release
 # Speed and memory on a large made-up database, each beside its floor (RUVO_BENCH_RECORDS sets the size).
 bench: bootstrap
 	cmake --preset release -DRUVO_BUILD_BENCH=ON
-	cmake --build --preset release --target ruvo_bench ruvo_window_bench ruvo-sig
+	cmake --build --preset release --target ruvo_bench ruvo_window_bench ruvo_scan_bench_data ruvo-sig
 	build/bin/ruvo_bench --benchmark_out=build/bench.json --benchmark_out_format=json > /dev/null
 	build/bin/ruvo_window_bench --benchmark_out=build/window-bench.json --benchmark_out_format=json > /dev/null
 	bench/report.py build/bench.json build/window-bench.json
 	bench/merge-vs-cat
+	bench/scan-vs-yara
 
 # Every fuzz target in turn for FUZZ_SECONDS each, built with clang under libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer; executions and findings are reported.
