@@ -1,5 +1,5 @@
 # The commands of README.md: each does its own set-up on a fresh Debian 12 machine.
-.PHONY: all bootstrap build run test test-debug test-release bench fuzz format clean
+.PHONY: all bootstrap build run test test-debug test-release bench fuzz package format clean
 
 all: build
 
@@ -50,6 +50,10 @@ fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	scripts/fuzz $(FUZZ_SECONDS)
+
+# A Debian package of the optimised build in build/, its dependencies found by dpkg-shlibdeps.
+package: build
+	cd build/release && cpack --config CPackConfig.cmake
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

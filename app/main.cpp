@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/OrganizerApp.h"
 #include "res/Icons.h"
@@ -9,6 +11,17 @@
 #include "res/resource.h"
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ruvo-organizer %s\n", RUVO_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf(
+            "Usage: ruvo-organizer [--version | --help]\n"
+            "Opens the signature organizer's window; see ruvo-organizer(1).\n");
+        return 0;
+    }
     QApplication application(argc, argv);
     RegisterResources();
     QApplication::setWindowIcon(QIcon(LoadIconResource(IDR_MAINFRAME)));
