@@ -15,11 +15,18 @@ SampleOutcome SignatureSampler::SampleFile(const std::string& path, SampleMode m
                                            std::uint32_t virtualAddress,
                                            std::optional<std::int32_t>* entryPointOffset) {
     CMappedFile file;
-    if (!file.Open(path) || file.GetData() == nullptr || file.GetSize() == 0) {
+    if (!file.Open(path)) {
         return SampleOutcome::Skipped;
     }
-    const std::uint8_t* data = file.GetData();
-    const std::uint32_t size = file.GetSize();
+    return SampleBytes(file.GetData(), file.GetSize(), mode, virtualAddress, entryPointOffset);
+}
+
+SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint32_t size,
+                                            SampleMode mode, std::uint32_t virtualAddress,
+                                            std::optional<std::int32_t>* entryPointOffset) {
+    if (data == nullptr || size == 0) {
+        return SampleOutcome::Skipped;
+    }
     if (mode != SampleMode::Offset) {
         CPEHeader header;
         if (!header.Attach(data, size)) {

@@ -25,6 +25,11 @@ public:
     // whatever the outcome after that.
     SampleOutcome SampleFile(const std::string& path, SampleMode mode, std::uint32_t virtualAddress,
                              std::optional<std::int32_t>* entryPointOffset = nullptr);
+    // The same for a file's bytes already in memory; `size` is the low 32
+    // bits of the file's size, as a mapped sample file gives it.
+    SampleOutcome SampleBytes(const std::uint8_t* data, std::uint32_t size, SampleMode mode,
+                              std::uint32_t virtualAddress,
+                              std::optional<std::int32_t>* entryPointOffset = nullptr);
 
     // The pattern of the run's cells ("%02X " per byte, "?" for a wild nibble),
     // which also becomes the current text. A run that sampled no file gives an

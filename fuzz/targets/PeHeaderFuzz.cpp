@@ -89,12 +89,16 @@ struct SampleCase {
     std::optional<std::int32_t> expectedOffset;
 };
 
-// Sampling the same file twice gives its bytes at the offset, with no wild nibble.
-void CheckSampler(const std::string& path, std::string_view image, const SampleCase& c) {
+// Sampling the same file twice gives its bytes at the offset, with no wild
+// nibble. The bytes are sampled in memory; with a `path`, the second time
+// through the file holding them.
+void CheckSampler(const std::string* path, std::string_view image, const SampleCase& c) {
     SignatureSampler sampler;
     sampler.Begin(c.startOffset, SignatureSampler::kAutoLength);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+    const auto size = static_cast<std::uint32_t>(image.size());
     std::optional<std::int32_t> entryPoint;
-    const SampleOutcome outcome = sampler.SampleFile(path, c.mode, c.address, &entryPoint);
+    const SampleOutcome outcome = sampler.SampleBytes(bytes, size, c.mode, c.address, &entryPoint);
     if (image.empty()) {
         FUZZ_REQUIRE(outcome == SampleOutcome::Skipped);
         return;
@@ -114,7 +118,10 @@ void CheckSampler(const std::string& path, std::string_view image, const SampleC
     const std::string expected = HexPattern(image.substr(
         static_cast<std::size_t>(at), static_cast<std::size_t>(SignatureSampler::kAutoLength)));
     FUZZ_REQUIRE(sampler.BuildPattern() == expected);
-    FUZZ_REQUIRE(sampler.SampleFile(path, c.mode, c.address) == SampleOutcome::Sampled);
+    const SampleOutcome again = path != nullptr
+                                    ? sampler.SampleFile(*path, c.mode, c.address)
+                                    : sampler.SampleBytes(bytes, size, c.mode, c.address);
+    FUZZ_REQUIRE(again == SampleOutcome::Sampled);
     FUZZ_REQUIRE(sampler.BuildPattern() == expected);
     const std::string cut = sampler.BuildPattern(true);
     FUZZ_REQUIRE(expected.compare(0, cut.size(), cut) == 0);
@@ -144,8 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static MemoryFile sample;
     const std::string& path = sample.Fill(image);
     const auto third = static_cast<std::int32_t>(size / 3);
-    CheckSampler(path, image, {SampleMode::EntryPoint, 0, 0, entryOffset});
-    CheckSampler(path, image, {SampleMode::Va, address, 0, addressOffset});
-    CheckSampler(path, image, {SampleMode::Offset, 0, third, third});
+    CheckSampler(nullptr, image, {SampleMode::EntryPoint, 0, 0, entryOffset});
+    CheckSampler(nullptr, image, {SampleMode::Va, address, 0, addressOffset});
+    CheckSampler(&path, image, {SampleMode::Offset, 0, third, third});
     return 0;
 }
