@@ -100,6 +100,7 @@ SignatureIndex::SignatureIndex(const SignatureStore& store) {
 
 void SignatureIndex::AddAnywhere(std::uint32_t id, AtomList& twoByte, AtomList& fourByte) {
     const Entry& entry = entries_[id];
+    longestAnywhere_ = std::max(longestAnywhere_, entry.pattern.Size());
     const std::uint8_t* atom = entry.pattern.value.data() + entry.atomOffset;
     switch (entry.atomLength) {
         case 0:
@@ -171,11 +172,29 @@ void SignatureIndex::TryAt(std::span<const std::uint8_t> file, std::size_t atomA
 
 void SignatureIndex::MatchAnywhere(std::span<const std::uint8_t> file,
                                    std::vector<std::uint8_t>& seen) const {
+    if (longestAnywhere_ == 0) {
+        return;
+    }
     const std::uint8_t* bytes = file.data();
     const std::size_t size = file.size();
     const bool anyTwo = !twoByteAtoms_.Empty();
     const bool anyFour = !fourByteAtoms_.Empty();
+    // Inside a run of one byte value, every pattern start whose bytes all lie
+    // in the run sees the same bytes: once one position has its whole reach
+    // (a longest pattern before and after it) in the run, the positions up to
+    // that reach from the run's end give nothing new. Zero-filled sections
+    // and sparse files are mostly such runs.
+    const std::size_t reach = longestAnywhere_;
+    std::size_t runStart = 0;
+    std::size_t runEnd = 0;  // where the current run ends, once looked for
     for (std::size_t at = 0; at < size; ++at) {
+        if (at > 0 && bytes[at] != bytes[at - 1]) {
+            runStart = at;
+            runEnd = 0;
+        }
+        if (!noAtom_.empty()) {
+            TryAt(file, at, noAtom_, seen);
+        }
         if (const EntryList& ones = oneByteAtoms_[bytes[at]]; !ones.empty()) {
             TryAt(file, at, ones, seen);
         }
@@ -187,12 +206,15 @@ void SignatureIndex::MatchAnywhere(std::span<const std::uint8_t> file,
             const std::uint32_t atom = Load32(bytes + at);
             TryAt(file, at, fourByteAtoms_.Find(atom, AtomTable::Hash(atom)), seen);
         }
-    }
-    for (const std::uint32_t id : noAtom_) {
-        const BytePattern& pattern = entries_[id].pattern;
-        for (std::size_t start = 0; seen[id] == 0 && pattern.Size() <= size - start; ++start) {
-            if (pattern.MatchesAt(bytes + start)) {
-                seen[id] = 1;
+        if (at - runStart >= reach) {
+            if (runEnd == 0) {
+                runEnd = at + 1;
+                while (runEnd < size && bytes[runEnd] == bytes[at]) {
+                    ++runEnd;
+                }
+            }
+            if (runEnd - at > 2 * reach) {
+                at = runEnd - reach - 1;
             }
         }
     }

@@ -70,6 +70,7 @@ private:
     // Records to look for anywhere, by the length of their atom: none, one
     // byte, two or three (by their first two), four.
     EntryList noAtom_;
+    std::size_t longestAnywhere_ = 0;
     std::array<EntryList, 256> oneByteAtoms_;
     AtomTable twoByteAtoms_;
     AtomTable fourByteAtoms_;

@@ -69,6 +69,12 @@ std::string RandomFileWith(const std::vector<std::string>& signatures, std::size
     if (size == 0 || signatures.empty()) {
         return file;
     }
+    // Runs of one byte, as zero-filled sections have, some longer than any signature.
+    for (std::size_t runs = random() % 3; runs > 0; --runs) {
+        const std::size_t at = random() % size;
+        const std::size_t length = std::min<std::size_t>(random() % 120, size - at);
+        file.replace(at, length, length, RandomByte(random));
+    }
     for (std::size_t copies = random() % 6; copies > 0; --copies) {
         const std::string& signature = signatures[random() % signatures.size()];
         if (ParseBytePattern(signature).fault != PatternFault::None) {
