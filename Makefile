@@ -42,14 +42,16 @@ bench: bootstrap
 	bench/merge-vs-cat
 	bench/scan-vs-yara
 
-# Every fuzz target in turn for FUZZ_SECONDS each, built with clang under libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer; executions and findings are reported.
+# Every fuzz target (or those of FUZZ_TARGETS) in turn for FUZZ_SECONDS each, built with
+# clang under libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer; executions and
+# findings are reported.
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 fuzz:
 	scripts/bootstrap fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz
-	scripts/fuzz $(FUZZ_SECONDS)
+	scripts/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # A Debian package of the optimised build in build/, its dependencies found by dpkg-shlibdeps.
 package: build
