@@ -26,8 +26,9 @@ public:
         // The options come first; the databases and the paths are split at "--".
         command_->prefix_command();
         command_->footer(std::string("Usage: ") + kUsage +
-                         "\nOne line a match: PATH<TAB>NUMBER<TAB>TITLE. Files that cannot "
-                         "be read are reported on standard error and counted.");
+                         "\nThe options come before the databases. One line a match: "
+                         "PATH<TAB>NUMBER<TAB>TITLE. Files that cannot be read are reported on "
+                         "standard error and counted.");
         return command_;
     }
 

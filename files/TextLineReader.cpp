@@ -60,14 +60,16 @@ bool TextLineReader::Next(std::string& piece) {
         if (stop == end) {
             continue;
         }
+        // Taken before Peek, which may refill the buffer under `stop`.
+        const char found = *stop;
         ++position_;
-        if (*stop == '\r' && Peek() == '\n') {
+        if (found == '\r' && Peek() == '\n') {
             ++position_;
             piece.push_back('\n');
             break;
         }
-        piece.push_back(*stop);
-        if (*stop == '\n') {
+        piece.push_back(found);
+        if (found == '\n') {
             break;
         }
     }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "files/UniqueFd.h"
+#include "scan/BusErrorGuard.h"
 
 namespace {
 
@@ -75,7 +76,15 @@ void ScanOne(const ScanTarget& target, const SignatureIndex& index, MatchScratch
         return;
     }
     const std::span<const std::uint8_t> bytes = view.Bytes();
-    result.records = index.Match(bytes, EntryPointOffset(bytes), scratch);
+    std::vector<int> records;
+    // The matching allocates nothing while it reads the mapping; the list
+    // of records is built once the reading is over.
+    if (!BusErrorGuard::Run(
+            [&] { records = index.Match(bytes, EntryPointOffset(bytes), scratch); })) {
+        result.error = EIO;
+        return;
+    }
+    result.records = std::move(records);
 }
 
 }  // namespace
@@ -87,6 +96,7 @@ std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const Si
         threads = std::max(1u, std::thread::hardware_concurrency());
     }
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, targets.size()));
+    const BusErrorGuard guard;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         MatchScratch scratch;

@@ -166,6 +166,10 @@ public:
 
     void* Take(std::size_t size, std::size_t alignment) {
         size = std::max<std::size_t>(size, 1);
+        // Sizes whose chunk would not fit in a size_t are refused whole.
+        if (size > SIZE_MAX - kHeaderSize - 2 * kChunkSize) {
+            throw std::bad_alloc();
+        }
         if (size > kChunkSize / 8) {
             ChunkHeader* own = NewChunk(kHeaderSize + size);
             return reinterpret_cast<char*>(own) + kHeaderSize;

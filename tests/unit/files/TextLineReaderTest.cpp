@@ -34,6 +34,17 @@ TEST(TextLineReader, CrLfBecomesLfAcrossTheReadBuffer) {
     EXPECT_EQ(pieces.back(), "b\rc\n") << "a lone CR stays";
 }
 
+TEST(TextLineReader, ALoneCrAtTheEndOfAReadStaysItself) {
+    // The next read fills the buffer whole, its last byte an LF.
+    const std::string content =
+        std::string(65535, 'a') + "\r" + "b" + std::string(65534, 'c') + "\n";
+    std::string joined;
+    for (const std::string& piece : Pieces(content)) {
+        joined += piece;
+    }
+    EXPECT_EQ(joined, content);
+}
+
 TEST(TextLineReader, PiecesOf8191Characters) {
     EXPECT_EQ(Pieces(std::string(8190, 'x') + "\r\n"),
               (std::vector<std::string>{std::string(8190, 'x') + "\n"}));

@@ -1,0 +1,48 @@
+#include "scan/BusErrorGuard.h"
+
+#include <csetjmp>
+#include <csignal>
+
+namespace {
+
+thread_local sigjmp_buf* currentRead = nullptr;
+struct sigaction previous {};
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    if (currentRead != nullptr) {
+        siglongjmp(*currentRead, 1);
+    }
+    // Not in a guarded read: whatever handled SIGBUS before handles it.
+    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+        previous.sa_sigaction(signal, info, context);
+        return;
+    }
+    ::sigaction(SIGBUS, &previous, nullptr);
+    ::raise(SIGBUS);
+}
+
+}  // namespace
+
+BusErrorGuard::BusErrorGuard() {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &previous);
+}
+
+BusErrorGuard::~BusErrorGuard() {
+    ::sigaction(SIGBUS, &previous, nullptr);
+}
+
+bool BusErrorGuard::Run(const std::function<void()>& read) {
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 1) != 0) {
+        currentRead = nullptr;
+        return false;
+    }
+    currentRead = &jump;
+    read();
+    currentRead = nullptr;
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+// Reading a mapped file that shrinks under the mapping (truncated by another
+// process, or an I/O error of its file system) raises SIGBUS, which would end
+// the process. While a guard is alive, SIGBUS on a thread running Run only
+// ends that Run. One guard at a time, around the work that reads mappings.
+class BusErrorGuard {
+public:
+    BusErrorGuard();
+    BusErrorGuard(const BusErrorGuard&) = delete;
+    BusErrorGuard& operator=(const BusErrorGuard&) = delete;
+    ~BusErrorGuard();
+
+    // Runs `read`; false when it was cut short by SIGBUS. `read` must hold no
+    // resource that needs releasing at the moment it touches the mapping.
+    static bool Run(const std::function<void()>& read);
+};
