@@ -6,7 +6,7 @@
 std::size_t ReportUnreadable(const std::vector<FileScan>& scans) {
     std::size_t count = 0;
     for (const FileScan& scan : scans) {
-        if (scan.error == 0 && !scan.notRegular) {
+        if (!scan.Unread()) {
             continue;
         }
         ++count;

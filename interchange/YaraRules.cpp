@@ -15,7 +15,6 @@ namespace {
 // Longer identifiers are cut; room is left for a "_N" that tells apart two
 // records that would otherwise share one.
 constexpr std::size_t kMaxIdentifierStem = 96;
-constexpr std::string_view kHintMark = "] // Hint = ";
 
 bool IsAsciiLetterOrDigit(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -88,10 +87,8 @@ void AppendHexGroup(std::string& out, std::uint8_t value, std::uint8_t mask) {
     out.push_back((mask & 0x0F) != 0 ? kDigits[value & 0x0F] : '?');
 }
 
+// A title without a hint leaves the anchor at 0 and the shift empty.
 void AppendHintMeta(std::string& out, std::string_view titleLine) {
-    if (titleLine.find(kHintMark) == std::string_view::npos) {
-        return;
-    }
     std::string title;
     std::string shift;
     int anchorIndex = 0;

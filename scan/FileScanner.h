@@ -11,6 +11,8 @@ struct FileScan {
     std::vector<int> records;  // indexes into the SignatureIndex, ascending
     int error = 0;             // errno when the file could not be read
     bool notRegular = false;   // a FIFO, device or socket: not read
+
+    bool Unread() const { return error != 0 || notRegular; }
 };
 
 // Scans every target through a mapping of the whole file, several files at

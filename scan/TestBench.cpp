@@ -32,7 +32,7 @@ BenchReport MakeBenchReport(const SignatureIndex& index, const std::vector<FileS
         for (const int record : scan.records) {
             ++report.tallies[static_cast<std::size_t>(record)].samples;
         }
-        if (scan.error != 0 || scan.notRegular) {
+        if (scan.Unread()) {
             report.unreadable.push_back(scan);
         } else if (scan.records.empty()) {
             report.unidentified.push_back(scan.path);
@@ -42,7 +42,7 @@ BenchReport MakeBenchReport(const SignatureIndex& index, const std::vector<FileS
         for (const int record : scan.records) {
             ++report.tallies[static_cast<std::size_t>(record)].clean;
         }
-        if (scan.error != 0 || scan.notRegular) {
+        if (scan.Unread()) {
             report.unreadable.push_back(scan);
         }
     }

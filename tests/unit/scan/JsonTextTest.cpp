@@ -1,0 +1,30 @@
+#include "scan/JsonText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(JsonText, TitlesAreWindows1252AndPathsUtf8WithLatin1ForStrayBytes) {
+    const struct {
+        std::string in;
+        std::string title;
+        std::string path;
+    } cases[] = {
+        {"plain", "\"plain\"", "\"plain\""},
+        {"q\"b\\", "\"q\\\"b\\\\\"", "\"q\\\"b\\\\\""},
+        {"tab\t\x01\x7F", "\"tab\\u0009\\u0001\\u007F\"", "\"tab\\u0009\\u0001\\u007F\""},
+        // 0xE9 is é in Windows-1252, and a stray byte in UTF-8.
+        {"caf\xE9", "\"caf\xC3\xA9\"", "\"caf\xC3\xA9\""},
+        // 0x80 is the euro sign in Windows-1252; 0x81 is unassigned there.
+        {"\x80\x81", "\"\xE2\x82\xAC\xC2\x81\"", "\"\xC2\x80\xC2\x81\""},
+        // Valid UTF-8 in a path stays as it is; an overlong form does not.
+        {"caf\xC3\xA9", "\"caf\xC3\x83\xC2\xA9\"", "\"caf\xC3\xA9\""},
+        {"\xC0\xAF", "\"\xC3\x80\xC2\xAF\"", "\"\xC3\x80\xC2\xAF\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JsonFromAnsi(c.in), c.title) << c.in;
+        EXPECT_EQ(JsonFromPath(c.in), c.path) << c.in;
+    }
+}
+
+}  // namespace
