@@ -12,10 +12,13 @@ std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
     auto record = std::make_unique<SignatureRecord>();
     record->number = number;
     record->epOnly = epOnly ? 1 : 0;
-    record->SetSignature(signature);
-    // Up to a NUL, where the record would cut the line and the hint with it.
+    // A signature broken over lines in an editor is still one signature.
+    record->SetSignature(WithoutLineBreaks(signature));
+    // Up to a NUL or a line break, where the record would cut the line and
+    // the hint with it; a title pasted with line breaks around it keeps its text.
     std::string titleLine =
-        "[" + std::string(TrimWhiteSpace(CStringView(title, title.size()))) + "]";
+        "[" + std::string(TrimWhiteSpace(RecordTextView(TrimWhiteSpace(title), title.size()))) +
+        "]";
     titleLine.resize(std::min(titleLine.size(), SignatureRecord::kMaxTitle));
     AppendHint(titleLine, anchor, shift);
     record->SetTitle(titleLine);

@@ -7,8 +7,9 @@
 #include "store/SignatureRecord.h"
 
 // The record an Append makes from a new signature: title "[" + title trimmed
-// of white space + "]" with the hint appended, the signature as it is (cut to
-// its field), the flag, and `number` (the store's count at that moment).
+// of white space and cut at a line break inside it + "]" with the hint
+// appended, the signature without line breaks (cut to its field), the flag,
+// and `number` (the store's count at that moment).
 std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
                                                     std::string_view title, std::string_view anchor,
                                                     std::string_view shift, bool epOnly,

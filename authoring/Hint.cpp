@@ -45,9 +45,10 @@ std::string ShiftTail(std::string_view shift) {
 
 std::string ComposeTitleLine(std::string_view text, const std::optional<std::string_view>& anchor,
                              std::string_view shift) {
-    // A record keeps its title up to a NUL, which would take the hint with it.
-    std::string line(
-        TrimWhiteSpace(CStringView(text, text.size())).substr(0, SignatureRecord::kMaxTitle));
+    // A record keeps its title up to a NUL or a line break, which would take
+    // the hint with it.
+    std::string line(TrimWhiteSpace(RecordTextView(TrimWhiteSpace(text), text.size()))
+                         .substr(0, SignatureRecord::kMaxTitle));
     if (line.empty()) {
         return line;
     }
@@ -74,7 +75,7 @@ std::string ComposeTitleLine(std::string_view text, const std::optional<std::str
 void ParseHint(std::string_view titleLine, std::string& title, std::string& shift,
                int& anchorIndex) {
     shift.clear();
-    const std::string_view line = CStringView(titleLine, SignatureRecord::kMaxTitle);
+    const std::string_view line = RecordTextView(titleLine, SignatureRecord::kMaxTitle);
     const std::size_t mark = line.find("] // Hint = ");
     if (mark == std::string_view::npos) {
         title = line;

@@ -16,7 +16,7 @@ inline constexpr std::array<std::string_view, 9> kAnchorNames = {
 void AppendHint(std::string& titleLine, std::string_view anchor, std::string_view shift);
 
 // The title line a merge gets from a typed or chosen title: the text up to
-// any NUL, trimmed and cut to a title's 260 characters, everything after its
+// any NUL or inner line break, trimmed and cut to a title's 260 characters, everything after its
 // last "]" dropped (an old hint goes with it), "[" and "]" added where
 // missing; then, when an anchor is chosen or a shift typed, " // Hint = ",
 // the anchor and the shift written so that ParseHint reads back the same

@@ -176,6 +176,7 @@ void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
     lastPump_ = runStart_;
     LockControls(true);
     BeginWaitCursor();
+    progress_.ShowWindow(false);
     int done = 0;
     const SampleRunResult result = RunSampleFolder(
         sampler_, request,
@@ -186,12 +187,16 @@ void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
         [this, &done](const std::string& name) { return BeforeFile(done, name); });
     EndWaitCursor();
     LockControls(false);
-    progress_.ShowWindow(false);
     stop_.ShowWindow(false);
     running_ = false;
-    if (!result.stopped) {
-        dump_.SetWindowText(FormatSignatureDump(sampler_.CurrentText()));
+    if (result.stopped) {
+        // The dump still shows the run before: say that this one ended early.
+        progress_.SetWindowText("Stopped after " + std::to_string(done) + " files.");
+        progress_.ShowWindow(true);
+        return;
     }
+    progress_.ShowWindow(false);
+    dump_.SetWindowText(FormatSignatureDump(sampler_.CurrentText()));
 }
 
 bool CMakeSignatureDlg::BeforeFile(int done, const std::string& name) {
@@ -211,6 +216,13 @@ bool CMakeSignatureDlg::BeforeFile(int done, const std::string& name) {
 void CMakeSignatureDlg::AfterFile(const SampledFile& file) {
     if (file.outcome == SampleOutcome::NotPe) {
         ShowError(Window(), file.name, "Is NOT PE !");
+        RestoreWaitCursor();
+    } else if (file.outcome == SampleOutcome::Unreadable) {
+        ShowError(Window(),
+                  file.name +
+                      " changed while it was read and is left out, make again once "
+                      "nothing writes to it ...",
+                  "Read error !");
         RestoreWaitCursor();
     }
     if (file.entryPointOffset) {

@@ -7,12 +7,17 @@
 struct PESection {
     std::uint32_t virtualSize = 0;
     std::uint32_t virtualAddress = 0;
+    // Where the loader takes the section's data from: the header's value,
+    // rounded down to a multiple of 0x200 where the file alignment is at least that.
     std::uint32_t pointerToRawData = 0;
 };
 
-// Reads the MZ and PE32 headers and the section table of a mapped file and
-// turns virtual addresses into file offsets. Every field is read from inside
-// the image only; it never owns the bytes.
+// Reads the MZ and PE headers and the section table of a mapped file and
+// turns virtual addresses into file offsets as the loader finds them: the
+// optional header is read by its magic (PE32, or PE32+ with its 64-bit
+// ImageBase; any other magic as PE32), and the section table follows the
+// optional header of the size its file header gives. Every field is read
+// from inside the image only; it never owns the bytes.
 class CPEHeader {
 public:
     CPEHeader() = default;
@@ -25,15 +30,23 @@ public:
     // Nothing when not valid, past the last index, or not wholly inside the file.
     std::optional<PESection> GetSection(std::uint16_t index) const;
     // The first section whose virtual range holds the address; `index` gets its
-    // index, or 0 when none does.
-    std::optional<PESection> FindSection(std::uint32_t address, std::uint16_t& index) const;
+    // index, or 0 when none does. Addresses wrap at 32 bits in a PE32 file.
+    std::optional<PESection> FindSection(std::uint64_t address, std::uint16_t& index) const;
+    // The file offset of the entry point, or of a virtual address. One in no
+    // section but below every section (in the headers) is its own offset when
+    // the file is that long; any other one outside every section gives 0.
     std::uint32_t GetEntryPointOffset() const;
-    std::uint32_t VaToOffset(std::uint32_t address) const;
+    std::uint32_t VaToOffset(std::uint64_t address) const;
 
 private:
+    bool IsPe32Plus() const;
     std::uint16_t NumberOfSections() const;
-    std::uint32_t ImageBase() const;
+    std::uint64_t ImageBase() const;
     std::uint32_t AddressOfEntryPoint() const;
+    std::uint32_t FileAlignment() const;
+    // All ones in the bits an address has: 32 in PE32, 64 in PE32+.
+    std::uint64_t AddressMask() const;
+    std::uint32_t RvaToOffset(std::uint32_t rva, const std::optional<PESection>& section) const;
 
     const std::uint8_t* image_ = nullptr;
     std::size_t size_ = 0;

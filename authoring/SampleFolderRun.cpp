@@ -1,6 +1,7 @@
 #include "authoring/SampleFolderRun.h"
 
 #include "files/DirectoryWalker.h"
+#include "files/MappedFile.h"
 
 SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunRequest& request,
                                 const SampleFileObserver& observer,
@@ -16,14 +17,17 @@ SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunReques
         if (entry.attributes & kFileAttributeDirectory) {
             continue;
         }
+        CMappedFile file;
+        const bool mapped = file.Open(request.folder + "/" + entry.name);
         if (beforeFile && !beforeFile(entry.name)) {
             result.stopped = true;
             return result;
         }
         std::optional<std::int32_t> entryPointOffset;
         const SampleOutcome outcome =
-            sampler.SampleFile(request.folder + "/" + entry.name, request.mode,
-                               request.virtualAddress, &entryPointOffset);
+            mapped ? sampler.SampleMapped(file, request.mode, request.virtualAddress,
+                                          &entryPointOffset)
+                   : SampleOutcome::Skipped;
         switch (outcome) {
             case SampleOutcome::Sampled:
                 ++result.sampled;
@@ -33,6 +37,9 @@ SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunReques
                 break;
             case SampleOutcome::NotPe:
                 ++result.notPe;
+                break;
+            case SampleOutcome::Unreadable:
+                ++result.unreadable;
                 break;
         }
         if (observer) {

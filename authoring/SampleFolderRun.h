@@ -20,6 +20,7 @@ struct SampleRunResult {
     int sampled = 0;
     int skipped = 0;
     int notPe = 0;
+    int unreadable = 0;
     bool stopped = false;  // the gate ended the run; the pattern was not built
 };
 
@@ -33,7 +34,8 @@ struct SampledFile {
 // Called for every file of a run, in turn.
 using SampleFileObserver = std::function<void(const SampledFile& file)>;
 
-// Asked before each file is read, with its entry's name; false stops the run.
+// Asked before each file is read (once it is mapped), with its entry's name;
+// false stops the run.
 using SampleRunGate = std::function<bool(const std::string& name)>;
 
 // One run over every entry of the folder that is not a folder, in the order

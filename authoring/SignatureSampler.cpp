@@ -1,8 +1,10 @@
 #include "authoring/SignatureSampler.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "authoring/PEHeader.h"
+#include "files/BusErrorGuard.h"
 #include "files/MappedFile.h"
 
 void SignatureSampler::Begin(std::int32_t startOffset, std::int32_t length) {
@@ -18,61 +20,114 @@ SampleOutcome SignatureSampler::SampleFile(const std::string& path, SampleMode m
     if (!file.Open(path)) {
         return SampleOutcome::Skipped;
     }
-    return SampleBytes(file.GetData(), file.GetSize(), mode, virtualAddress, entryPointOffset);
+    return SampleMapped(file, mode, virtualAddress, entryPointOffset);
+}
+
+SampleOutcome SignatureSampler::SampleMapped(const CMappedFile& file, SampleMode mode,
+                                             std::uint32_t virtualAddress,
+                                             std::optional<std::int32_t>* entryPointOffset) {
+    // Everything read from the mapping is read here, so a file cut short
+    // leaves the run as it was.
+    Placement placement;
+    const BusErrorGuard guard;
+    const bool read = BusErrorGuard::Run([&] {
+        placement = Place(file.GetData(), file.GetSize(), mode, virtualAddress);
+        if (placement.outcome == SampleOutcome::Sampled) {
+            std::memcpy(sample_.data(), file.GetData() + placement.startOffset,
+                        static_cast<std::size_t>(placement.length));
+        }
+    });
+    if (!read) {
+        return SampleOutcome::Unreadable;
+    }
+    Accept(placement, entryPointOffset);
+    if (placement.outcome == SampleOutcome::Sampled) {
+        Merge(sample_.data());
+    }
+    return placement.outcome;
 }
 
 SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint32_t size,
                                             SampleMode mode, std::uint32_t virtualAddress,
                                             std::optional<std::int32_t>* entryPointOffset) {
+    const Placement placement = Place(data, size, mode, virtualAddress);
+    Accept(placement, entryPointOffset);
+    if (placement.outcome == SampleOutcome::Sampled) {
+        Merge(data + startOffset_);
+    }
+    return placement.outcome;
+}
+
+SignatureSampler::Placement SignatureSampler::Place(const std::uint8_t* data, std::uint32_t size,
+                                                    SampleMode mode,
+                                                    std::uint32_t virtualAddress) const {
+    Placement placement{SampleOutcome::Sampled, startOffset_, length_, std::nullopt};
     if (data == nullptr || size == 0) {
-        return SampleOutcome::Skipped;
+        placement.outcome = SampleOutcome::Skipped;
+        return placement;
     }
     if (mode != SampleMode::Offset) {
         CPEHeader header;
         if (!header.Attach(data, size)) {
-            return SampleOutcome::NotPe;
+            placement.outcome = SampleOutcome::NotPe;
+            return placement;
         }
         const std::uint32_t offset = mode == SampleMode::EntryPoint
                                          ? header.GetEntryPointOffset()
                                          : header.VaToOffset(virtualAddress);
-        startOffset_ = static_cast<std::int32_t>(offset);
-        if (mode == SampleMode::EntryPoint && entryPointOffset != nullptr) {
-            *entryPointOffset = startOffset_;
+        placement.startOffset = static_cast<std::int32_t>(offset);
+        if (mode == SampleMode::EntryPoint) {
+            placement.entryPointOffset = placement.startOffset;
         }
     }
     // Compared as signed 32-bit numbers; computed wider so that it cannot overflow.
-    const std::int64_t available = std::int64_t{static_cast<std::int32_t>(size)} - startOffset_;
-    if (available < length_) {
-        length_ = static_cast<std::int32_t>(std::max<std::int64_t>(available, INT32_MIN));
+    const std::int64_t available =
+        std::int64_t{static_cast<std::int32_t>(size)} - placement.startOffset;
+    if (available < placement.length) {
+        placement.length = static_cast<std::int32_t>(std::max<std::int64_t>(available, INT32_MIN));
     }
-    if (startOffset_ < 0 || length_ < 0) {
-        return SampleOutcome::Skipped;
+    if (placement.startOffset < 0 || placement.length < 0) {
+        placement.outcome = SampleOutcome::Skipped;
     }
-    const std::uint8_t* bytes = data + startOffset_;
+    return placement;
+}
+
+void SignatureSampler::Accept(const Placement& placement,
+                              std::optional<std::int32_t>* entryPointOffset) {
+    if (placement.outcome == SampleOutcome::NotPe) {
+        return;
+    }
+    startOffset_ = placement.startOffset;
+    length_ = placement.length;
+    if (placement.entryPointOffset && entryPointOffset != nullptr) {
+        *entryPointOffset = placement.entryPointOffset;
+    }
+}
+
+void SignatureSampler::Merge(const std::uint8_t* bytes) {
     if (firstSample_) {
         cells_.fill(Cell{});
         for (std::int32_t i = 0; i < length_; ++i) {
             cells_[i].value = bytes[i];
         }
         firstSample_ = false;
-    } else {
-        for (std::int32_t i = 0; i < length_; ++i) {
-            Cell& cell = cells_[i];
-            const std::uint8_t b = bytes[i];
-            if (cell.value == b) {
-                continue;
-            }
-            if ((cell.value & 0x0F) != (b & 0x0F)) {
-                cell.value &= 0xF0;
-                cell.mask |= 0x0F;
-            }
-            if ((cell.value & 0xF0) != (b & 0xF0)) {
-                cell.value &= 0x0F;
-                cell.mask |= 0xF0;
-            }
+        return;
+    }
+    for (std::int32_t i = 0; i < length_; ++i) {
+        Cell& cell = cells_[i];
+        const std::uint8_t b = bytes[i];
+        if (cell.value == b) {
+            continue;
+        }
+        if ((cell.value & 0x0F) != (b & 0x0F)) {
+            cell.value &= 0xF0;
+            cell.mask |= 0x0F;
+        }
+        if ((cell.value & 0xF0) != (b & 0xF0)) {
+            cell.value &= 0x0F;
+            cell.mask |= 0xF0;
         }
     }
-    return SampleOutcome::Sampled;
 }
 
 const std::string& SignatureSampler::BuildPattern() {

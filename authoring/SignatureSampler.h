@@ -8,7 +8,11 @@
 
 enum class SampleMode { EntryPoint, Va, Offset };
 
-enum class SampleOutcome { Sampled, Skipped, NotPe };
+// Unreadable: the file shrank under its mapping while it was read (another
+// process cut it, or its file system failed); the run goes on without it.
+enum class SampleOutcome { Sampled, Skipped, NotPe, Unreadable };
+
+class CMappedFile;
 
 // Builds a pattern from samples of many files: the bytes at the same place in
 // every file, a nibble on which two samples disagree becoming "?".
@@ -25,6 +29,11 @@ public:
     // whatever the outcome after that.
     SampleOutcome SampleFile(const std::string& path, SampleMode mode, std::uint32_t virtualAddress,
                              std::optional<std::int32_t>* entryPointOffset = nullptr);
+    // The same for a file already mapped. A file that cannot be read to the
+    // end of its mapping is Unreadable and changes nothing.
+    SampleOutcome SampleMapped(const CMappedFile& file, SampleMode mode,
+                               std::uint32_t virtualAddress,
+                               std::optional<std::int32_t>* entryPointOffset = nullptr);
     // The same for a file's bytes already in memory; `size` is the low 32
     // bits of the file's size, as a mapped sample file gives it.
     SampleOutcome SampleBytes(const std::uint8_t* data, std::uint32_t size, SampleMode mode,
@@ -43,6 +52,20 @@ public:
     std::int32_t Length() const { return length_; }
 
 private:
+    // Where one file's sample lies, as read from its headers.
+    struct Placement {
+        SampleOutcome outcome = SampleOutcome::Sampled;
+        std::int32_t startOffset = 0;
+        std::int32_t length = 0;
+        std::optional<std::int32_t> entryPointOffset;
+    };
+    Placement Place(const std::uint8_t* data, std::uint32_t size, SampleMode mode,
+                    std::uint32_t virtualAddress) const;
+    // Takes the placement's start and length for the run and reports its entry point.
+    void Accept(const Placement& placement, std::optional<std::int32_t>* entryPointOffset);
+    // Merges the sample's bytes (length_ of them) into the cells.
+    void Merge(const std::uint8_t* bytes);
+
     struct Cell {
         std::uint8_t value = 0;
         std::uint8_t mask = 0;
@@ -50,6 +73,8 @@ private:
 
     std::string currentText_;
     std::array<Cell, kMaxCells> cells_{};
+    // One file's bytes, copied out of its mapping before they are merged.
+    std::array<std::uint8_t, kMaxCells> sample_{};
     std::int32_t startOffset_ = 0;
     std::int32_t length_ = 0;
     bool firstSample_ = true;

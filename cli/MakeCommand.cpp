@@ -67,6 +67,11 @@ public:
                 if (file.outcome == SampleOutcome::NotPe) {
                     std::cerr << "make: " << file.name << " is not a PE file, left out"
                               << std::endl;
+                } else if (file.outcome == SampleOutcome::Unreadable) {
+                    std::cerr << "make: " << file.name
+                              << " shrank while it was read, left out; run make again once "
+                                 "nothing writes to it"
+                              << std::endl;
                 }
             });
         if (result.sampled == 0) {

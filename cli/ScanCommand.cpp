@@ -77,7 +77,7 @@ private:
                 .append(", \"number\": ")
                 .append(std::to_string(record.number))
                 .append(", \"title\": ")
-                .append(JsonFromAnsi(record.Title()))
+                .append(JsonFromTitle(record.Title()))
                 .append("}\n");
         } else {
             text.append(path).append("\t").append(std::to_string(record.number)).append("\t");

@@ -142,7 +142,7 @@ private:
                 .append("{\"number\": ")
                 .append(std::to_string(index.Record(i).number))
                 .append(", \"title\": ")
-                .append(JsonFromAnsi(index.Record(i).Title()))
+                .append(JsonFromTitle(index.Record(i).Title()))
                 .append(", \"samples\": ")
                 .append(std::to_string(tally.samples))
                 .append(", \"clean\": ")
@@ -159,9 +159,9 @@ private:
                 .append("{\"path\": ")
                 .append(JsonFromPath(change.path))
                 .append(", \"added\": ")
-                .append(JsonList(change.added, JsonFromAnsi))
+                .append(JsonList(change.added, JsonFromTitle))
                 .append(", \"lost\": ")
-                .append(JsonList(change.lost, JsonFromAnsi))
+                .append(JsonList(change.lost, JsonFromTitle))
                 .append("}");
         }
         std::vector<std::string> unreadable;

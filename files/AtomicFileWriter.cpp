@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "files/FolderSync.h"
 #include "files/WritePermission.h"
 
 namespace {
@@ -169,6 +170,14 @@ bool AtomicFileWriter::Open() {
     if (target_.kind == WriteTarget::Kind::Replace) {
         return OpenReplacement();
     }
+    if (target_.kind == WriteTarget::Kind::Descriptor) {
+        const int fd = ::fcntl(target_.descriptor, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            return Fail(errno);
+        }
+        out_.Attach(fd);
+        return true;
+    }
     // A regular file here is one only /proc reaches, such as standard output.
     const int truncate = S_ISREG(target_.info.st_mode) ? O_TRUNC : 0;
     const int fd = ::open(target_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | truncate);
@@ -233,7 +242,7 @@ bool AtomicFileWriter::Commit() {
         return false;
     }
     prepared_ = false;
-    if (target_.kind == WriteTarget::Kind::Direct) {
+    if (target_.kind != WriteTarget::Kind::Replace) {
         return out_.Close() || Fail(out_.Error());
     }
     if (::renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), target_.name.c_str()) != 0) {
@@ -243,7 +252,12 @@ bool AtomicFileWriter::Commit() {
     // Synced before the rename; the lock held until now kept it from being taken
     // for a leftover.
     out_.Close();
+    // The new name lasts through a power cut only once the folder is on disk too.
+    const UniqueFd folder(::openat(folder_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     folder_.Reset();
+    if (folder.IsValid() && SyncFolder(folder.Get()) != 0 && errno != EINVAL) {
+        return Fail(errno);
+    }
     return true;
 }
 

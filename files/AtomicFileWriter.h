@@ -9,11 +9,13 @@
 
 // Writes a file in full or not at all. Links are followed to the file they
 // name. A regular file (or a new one) is replaced: the text goes to a
-// temporary file in its folder, which Commit syncs and renames over it, so
-// until then, and whenever anything fails, the old file stays as it was; it
-// keeps its mode, and its owner and group where the process may set them. An
-// existing file this process may not write is refused. A device or FIFO is
-// written in place.
+// temporary file in its folder, which Commit syncs and renames over it, then
+// flushes the folder, so until then, and whenever anything fails, the old
+// file stays as it was, and once Commit succeeds the new one survives a power
+// cut; it keeps its mode, and its owner and group where the process may set
+// them. An existing file this process may not write is refused. A device or
+// FIFO is written in place; a descriptor this process has open (/dev/stdout)
+// is written through.
 //
 // Every failure returns false with errno set to the system's reason, which
 // Error() also keeps.

@@ -30,16 +30,6 @@ BufferedFileWriter::~BufferedFileWriter() {
     Close();
 }
 
-bool BufferedFileWriter::Create(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const int error = errno;
-    Attach(fd);
-    if (fd < 0) {
-        Fail(error);
-    }
-    return fd >= 0;
-}
-
 void BufferedFileWriter::Attach(int fd) {
     Close();
     error_ = 0;

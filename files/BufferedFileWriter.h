@@ -13,8 +13,6 @@ public:
     BufferedFileWriter& operator=(const BufferedFileWriter&) = delete;
     ~BufferedFileWriter();
 
-    // Creates or truncates `path` (mode 0666 before the umask).
-    bool Create(const std::string& path);
     // Takes over an open descriptor.
     void Attach(int fd);
     bool IsOpen() const { return fd_ >= 0; }

@@ -1,9 +1,13 @@
 #include "files/WriteTarget.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -11,12 +15,40 @@ namespace {
 // The kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinks = 40;
 
-// Reads link texts until a path that is no link (or does not exist).
-bool FollowLinks(std::string path, std::string& end) {
+// The descriptor of this process that a path names ("/proc/self/fd/1",
+// "/dev/fd/1", "/proc/<this pid>/fd/1"), when it is open for writing.
+std::optional<int> OwnDescriptor(std::string_view path) {
+    const std::string self = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (const std::string_view folder :
+         {std::string_view("/proc/self/fd/"), std::string_view("/proc/thread-self/fd/"),
+          std::string_view("/dev/fd/"), std::string_view(self)}) {
+        if (!path.starts_with(folder)) {
+            continue;
+        }
+        const std::string_view digits = path.substr(folder.size());
+        int fd = -1;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+        if (error != std::errc() || end != digits.data() + digits.size() || fd < 0) {
+            return std::nullopt;
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+            return std::nullopt;
+        }
+        return fd;
+    }
+    return std::nullopt;
+}
+
+// Reads link texts until a path that is no link (or does not exist), or
+// that names a descriptor of this process (whose link text names its file,
+// not the descriptor).
+bool FollowLinks(std::string path, std::string& end, std::optional<int>& descriptor) {
     std::vector<char> text(PATH_MAX);
     for (int links = 0; links <= kMaxLinks; ++links) {
+        descriptor = OwnDescriptor(path);
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        if (descriptor || ::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             end = std::move(path);
             return true;
         }
@@ -61,11 +93,17 @@ bool FindWriteTarget(const std::string& path, WriteTarget& target) {
         return false;
     }
     std::string end;
-    if (target.exists && !S_ISREG(target.info.st_mode)) {
-        target.kind = WriteTarget::Kind::Direct;
-    } else if (!FollowLinks(path, end)) {
+    std::optional<int> descriptor;
+    if (!FollowLinks(path, end, descriptor)) {
         return false;
-    } else if (target.exists && !SameNode(end, target.info)) {
+    }
+    if (descriptor) {
+        target.kind = WriteTarget::Kind::Descriptor;
+        target.descriptor = *descriptor;
+        target.path = path;
+        return true;
+    }
+    if (target.exists && (!S_ISREG(target.info.st_mode) || !SameNode(end, target.info))) {
         target.kind = WriteTarget::Kind::Direct;
     }
     if (target.kind == WriteTarget::Kind::Direct) {

@@ -10,10 +10,16 @@ struct WriteTarget {
         // A regular file, or none yet: a new file is renamed over `path`.
         Replace,
         // A device or a FIFO, or a regular file that no link text leads to
-        // (such as an open file behind /proc/self/fd): written in place.
+        // (such as a deleted file behind /proc/self/fd): written in place.
         Direct,
+        // A descriptor this process has open for writing, named through
+        // /proc/self/fd, /dev/fd or /dev/stdout: written through it, at its
+        // offset and with its flags (appending where the shell said ">>").
+        Descriptor,
     };
     Kind kind = Kind::Replace;
+    // Descriptor: the descriptor.
+    int descriptor = -1;
     // Replace: the file the links lead to. Direct: the path as given.
     std::string path;
     // Replace: the folder holding `path` and its last component.

@@ -1,11 +1,21 @@
 #include "interchange/ConvertCompactSignature.h"
 
+#include <algorithm>
+
+#include "text/AnsiText.h"
+
 std::optional<std::string> ConvertCompactSignature(std::string_view source) {
     if (source.empty()) {
         return std::nullopt;
     }
     constexpr std::size_t kMaxSource = kMaxConvertedLength / 3 * 2;
-    std::string pairs(source.substr(0, kMaxSource));
+    // A source pasted over several lines is one signature; its line breaks
+    // would otherwise be paired like digits and break the record's line.
+    std::string pairs = WithoutLineBreaks(source);
+    if (pairs.empty()) {
+        return std::nullopt;
+    }
+    pairs.resize(std::min(pairs.size(), kMaxSource));
     for (char& c : pairs) {
         if (c == '.' || c == ':') {
             c = '?';

@@ -1,9 +1,9 @@
 #include "interchange/ExportDlg.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "app/OrganizerDlg.h"
+#include "interchange/ExportFailure.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "res/resource.h"
@@ -44,6 +44,7 @@ bool CExportDlg::OnInitDialog() {
         CheckDlgButton(id, id == IDC_FORMAT_KV ? 1 : 0);
     }
     format_ = ExportFormat::Kv;
+    SetDlgItemPath(IDC_EXPORT_FOLDER, GetCurrentDirectory());
     return true;
 }
 
@@ -70,10 +71,7 @@ void CExportDlg::OnOK() {
     const std::string file = ExportFileName(format_);
     // A file that could not be written is said, and another try is possible.
     if (!file.empty() && !WriteExport(format_, owner->Store(), "")) {
-        const std::string reason = std::strerror(errno);
-        MessageBox(Window(),
-                   "Can't write " + file + " here (" + reason +
-                       "), free some room or pick another folder, then Go again ...",
+        MessageBox(Window(), ExportFailureText(file, GetCurrentDirectory(), errno),
                    "Not exported !", MB_ICONERROR | MB_OK);
         return;
     }

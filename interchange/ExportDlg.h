@@ -6,7 +6,7 @@
 class COrganizerDlg;
 
 // Writes the main window's store in the format of another detector, into
-// the current directory.
+// the current directory, which it shows.
 class CExportDlg : public CDialog {
 public:
     explicit CExportDlg(QWidget* parent = nullptr);

@@ -97,8 +97,8 @@ std::string DecodePageTitle(std::string_view line) {
             for (std::size_t i = 2; i < 4 && rest[i] >= '0' && rest[i] <= '9'; ++i) {
                 code = code * 10 + (rest[i] - '0');
             }
-            if (code == 0) {
-                break;  // a NUL ends the title
+            if (code == 0 || code == '\n' || code == '\r') {
+                break;  // a NUL or a line break ends the title
             }
             title.push_back(static_cast<char>(code));
             at += 5;

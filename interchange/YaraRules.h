@@ -16,10 +16,8 @@ struct YaraExportCounts {
 // must stand at the entry point). A record whose signature is not valid
 // becomes a comment naming it.
 //
-// The entry point is YARA's pe.entry_point. For PE32 files whose entry point
-// lies in a section it is the offset the sampler and the scanner take; it
-// differs where the sampler's own reading differs (an entry point outside
-// every section, which the sampler takes as offset 0, and PE32+ files).
+// The entry point is YARA's pe.entry_point, which reads PE32 and PE32+ files
+// as the loader does, as the sampler and the scanner do.
 std::string FormatYaraRules(const SignatureStore& store, YaraExportCounts* counts = nullptr);
 
 // FormatYaraRules into `path`, replacing the file whole or not at all; false,

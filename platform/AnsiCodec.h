@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-// The boundary between the system's single-byte Windows-1252 texts and the
-// widgets' Unicode: a character outside Windows-1252 becomes "?".
+// The boundary between the system's single-byte texts and the widgets'
+// Unicode. Texts are shown as ShownCharacters reads them (a title typed as
+// UTF-8 shows as written); what comes back from a widget is Windows-1252,
+// a character outside it becoming "?".
 QString FromAnsi(std::string_view text);
 std::string ToAnsi(const QString& text);

@@ -1,12 +1,18 @@
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QValidator>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/ControlAdapter.h"
@@ -36,14 +42,40 @@ void Deselect(QComboBox& combo, QLineEdit& field) {
     field.setCursorPosition(cursor);
 }
 
-// Letters typed into an upper-case edit become capitals as they arrive.
-class UpperCaseValidator : public QValidator {
+// What a single-line edit keeps of typed or pasted text, as on Win32: the
+// first line only (line breaks before any text are dropped), capitals in an
+// upper-case edit, digits alone in a number edit.
+class SingleLineValidator : public QValidator {
 public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
+    SingleLineValidator(bool upperCase, bool digitsOnly, QObject* parent)
+        : QValidator(parent), upperCase_(upperCase), digitsOnly_(digitsOnly) {}
+
+    State validate(QString& input, int& cursor) const override {
+        input = FirstLine(input);
+        cursor = std::min(cursor, static_cast<int>(input.size()));
+        if (upperCase_) {
+            input = input.toUpper();
+        }
+        if (digitsOnly_ &&
+            std::any_of(input.begin(), input.end(), [](QChar c) { return c < '0' || c > '9'; })) {
+            return Invalid;
+        }
         return Acceptable;
     }
+
+    static QString FirstLine(const QString& text) {
+        static const QRegularExpression kBreak("[\\r\\n]");
+        qsizetype start = 0;
+        while (start < text.size() && (text[start] == '\r' || text[start] == '\n')) {
+            ++start;
+        }
+        const qsizetype end = text.indexOf(kBreak, start);
+        return text.mid(start, end < 0 ? -1 : end - start);
+    }
+
+private:
+    bool upperCase_;
+    bool digitsOnly_;
 };
 
 template <class Widget>
@@ -68,11 +100,8 @@ class EditAdapter : public AdapterOf<QLineEdit> {
 public:
     void Prepare(QWidget& widget, const QWidget&) const override {
         auto& edit = static_cast<QLineEdit&>(widget);
-        if (edit.property("digitsOnly").toBool()) {
-            edit.setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), &edit));
-        } else if (edit.property("upperCase").toBool()) {
-            edit.setValidator(new UpperCaseValidator(&edit));
-        }
+        edit.setValidator(new SingleLineValidator(edit.property("upperCase").toBool(),
+                                                  edit.property("digitsOnly").toBool(), &edit));
         if (edit.property("centred").toBool()) {
             edit.setAlignment(Qt::AlignCenter);
         }
@@ -86,7 +115,8 @@ public:
 protected:
     bool Set(QLineEdit& edit, const QString& text) const override {
         const QSignalBlocker quiet(&edit);
-        edit.setText(edit.property("upperCase").toBool() ? text.toUpper() : text);
+        const QString line = SingleLineValidator::FirstLine(text);
+        edit.setText(edit.property("upperCase").toBool() ? line.toUpper() : line);
         // As on Win32, setting an edit's text always raises its change notification.
         return true;
     }
@@ -118,9 +148,76 @@ protected:
     QString Get(const QAbstractButton& button) const override { return button.text(); }
 };
 
+// Keys of a multi-line edit in a dialog, as on Win32 without the want-return
+// style: Enter goes to the dialog (its default button), Ctrl+Enter breaks
+// the line; Tab and Shift+Tab move the focus, Ctrl+Tab types a tab.
+class DialogEditKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        auto* edit = static_cast<QPlainTextEdit*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool control = (key->modifiers() & Qt::ControlModifier) != 0;
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (control) {
+                    if (!edit->isReadOnly()) {
+                        edit->insertPlainText("\n");
+                    }
+                } else {
+                    QCoreApplication::sendEvent(edit->window(), key);
+                }
+                return true;
+            case Qt::Key_Tab:
+                if (control && !edit->isReadOnly()) {
+                    edit->insertPlainText("\t");
+                    return true;
+                }
+                return false;
+            default:
+                return false;
+        }
+    }
+};
+
+// Turns the letters of every change to an upper-case edit into capitals,
+// one character for one so that the cursor keeps its place.
+void KeepUpperCase(QPlainTextEdit& edit) {
+    QTextDocument* document = edit.document();
+    QObject::connect(
+        document, &QTextDocument::contentsChange, &edit, [document](int position, int, int added) {
+            QTextCursor range(document);
+            range.setPosition(position);
+            range.setPosition(std::min(position + added, document->characterCount() - 1),
+                              QTextCursor::KeepAnchor);
+            const QString text = range.selectedText();
+            QString upper = text;
+            for (QChar& c : upper) {
+                c = c.toUpper();
+            }
+            if (upper != text) {
+                range.insertText(upper);
+            }
+        });
+}
+
 // The multi-line text box (a rich edit on Win32).
 class TextBoxAdapter : public AdapterOf<QPlainTextEdit> {
 public:
+    void Prepare(QWidget& widget, const QWidget&) const override {
+        auto& edit = static_cast<QPlainTextEdit&>(widget);
+        edit.setTabChangesFocus(true);
+        edit.installEventFilter(new DialogEditKeys(&edit));
+        if (edit.property("upperCase").toBool()) {
+            KeepUpperCase(edit);
+        }
+    }
     void Wire(QWidget& widget, CDialog& dialog, int id) const override {
         QObject::connect(static_cast<QPlainTextEdit*>(&widget), &QPlainTextEdit::textChanged,
                          dialog.Window(),
@@ -141,6 +238,12 @@ protected:
 
 class ComboAdapter : public AdapterOf<QComboBox> {
 public:
+    void Prepare(QWidget& widget, const QWidget&) const override {
+        auto& combo = static_cast<QComboBox&>(widget);
+        if (combo.isEditable()) {
+            combo.setValidator(new SingleLineValidator(false, false, &combo));
+        }
+    }
     void Wire(QWidget& widget, CDialog& dialog, int id) const override {
         auto* combo = static_cast<QComboBox*>(&widget);
         QObject::connect(combo, &QComboBox::activated, dialog.Window(),
@@ -167,6 +270,11 @@ protected:
 
 class ListAdapter : public AdapterOf<ReportListView> {
 public:
+    void Prepare(QWidget& widget, const QWidget&) const override {
+        if (widget.property("noSortHeader").toBool()) {
+            static_cast<ReportListView&>(widget).Header().setSectionsClickable(false);
+        }
+    }
     void Wire(QWidget& widget, CDialog& dialog, int id) const override {
         static_cast<ReportListView&>(widget).ConnectTo(dialog, id);
     }

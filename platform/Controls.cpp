@@ -11,6 +11,13 @@
 #include "platform/Dialog.h"
 #include "platform/SpinButton.h"
 
+namespace {
+
+// Where an item keeps the bytes it was made from.
+constexpr int kItemBytesRole = Qt::UserRole + 1;
+
+}  // namespace
+
 void CWnd::Attach(CDialog& owner, int id) {
     owner_ = &owner;
     id_ = id;
@@ -96,6 +103,10 @@ int CComboBoxEx::InsertItem(int index, std::string_view text, long data) {
     const int at = index < 0 ? combo->count() : index;
     const QSignalBlocker quiet(combo);
     combo->insertItem(at, FromAnsi(text), QVariant::fromValue<qlonglong>(data));
+    // An item gives back the bytes it was made from, which its shown text
+    // may not carry (a title typed as UTF-8).
+    combo->setItemData(at, QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                       kItemBytesRole);
     return at;
 }
 
@@ -108,8 +119,11 @@ void CComboBoxEx::ResetContent() {
 
 std::string CComboBoxEx::GetItemText(int index) const {
     auto* combo = qobject_cast<QComboBox*>(GetWidget());
-    return combo != nullptr && index >= 0 && index < combo->count() ? ToAnsi(combo->itemText(index))
-                                                                    : std::string();
+    if (combo == nullptr || index < 0 || index >= combo->count()) {
+        return std::string();
+    }
+    const QVariant bytes = combo->itemData(index, kItemBytesRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : ToAnsi(combo->itemText(index));
 }
 
 long CComboBoxEx::GetItemData(int index) const {

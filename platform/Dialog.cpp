@@ -1,6 +1,7 @@
 #include "platform/Dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -92,7 +93,8 @@ bool CDialog::Create() {
     if (window_) {
         return true;
     }
-    window_ = new DialogWindow(*this, parent_);
+    // A dialog made without a parent is owned by the active window, as on Win32.
+    window_ = new DialogWindow(*this, parent_ != nullptr ? parent_ : QApplication::activeWindow());
     ended_ = false;
     result_ = 0;
     SetupTemplate(*window_);
@@ -245,7 +247,8 @@ void CDialog::CenterWindow() {
     // the owner, or of the screen the window opens on.
     window_->resize(window_->size().expandedTo(window_->minimumSizeHint()));
     const QScreen* screen = window_->screen();
-    const QRect area = parent_ != nullptr  ? parent_->window()->geometry()
+    const QWidget* owner = window_->parentWidget();
+    const QRect area = owner != nullptr    ? owner->window()->geometry()
                        : screen != nullptr ? screen->availableGeometry()
                                            : QRect();
     if (area.isValid()) {

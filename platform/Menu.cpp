@@ -1,7 +1,9 @@
 #include "platform/Menu.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include "platform/AnsiCodec.h"
@@ -22,11 +24,65 @@ int CMenu::TrackPopupMenu(QPoint screenPosition, CDialog& owner) const {
     return command;
 }
 
+namespace {
+
+// A window menu opened from the keyboard highlights its first item, as a
+// system menu does, so that Return chooses it and the arrows move from it.
+// Space, Return, Enter and Down open it.
+class KeyboardMenuOpener : public QObject {
+public:
+    explicit KeyboardMenuOpener(QToolButton& button) : QObject(&button), button_(button) {}
+
+    void Watch(QMenu& menu) {
+        QObject::connect(&menu, &QMenu::aboutToShow, this, [this, &menu] {
+            if (!fromKeyboard_) {
+                return;
+            }
+            fromKeyboard_ = false;
+            QTimer::singleShot(0, &menu, [&menu] {
+                for (QAction* action : menu.actions()) {
+                    if (!action->isSeparator() && action->isEnabled()) {
+                        menu.setActiveAction(action);
+                        break;
+                    }
+                }
+            });
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space) {
+            fromKeyboard_ = true;  // the button opens the menu itself
+            return false;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+            fromKeyboard_ = true;
+            button_.showMenu();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QToolButton& button_;
+    bool fromKeyboard_ = false;
+};
+
+}  // namespace
+
 void CMenu::AttachToButton(CDialog& owner, QToolButton& button) {
     owner_ = &owner;
     button_ = &button;
     button_->setPopupMode(QToolButton::InstantPopup);
+    auto* opener = new KeyboardMenuOpener(button);
+    button_->installEventFilter(opener);
     Rebuild();
+    opener->Watch(*button_->menu());
 }
 
 void CMenu::Rebuild() {

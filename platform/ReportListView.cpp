@@ -89,7 +89,8 @@ QVariant OwnerDataModel::headerData(int section, Qt::Orientation orientation, in
         return columns_[section].header;
     }
     if (role == Qt::TextAlignmentRole) {
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        // A header is aligned as its column, as on Win32.
+        return QVariant::fromValue(columns_[section].alignment);
     }
     return {};
 }
@@ -131,8 +132,14 @@ void MarkerHeaderView::paintSection(QPainter* painter, const QRect& rect, int lo
         const QPixmap& pixmap = images_[static_cast<std::size_t>(image)];
         const QFontMetrics metrics(font());
         const QString text = model()->headerData(logicalIndex, Qt::Horizontal).toString();
-        const int x = std::min(rect.left() + 8 + metrics.horizontalAdvance(text),
-                               rect.right() - pixmap.width() - 4);
+        const auto alignment = model()
+                                   ->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole)
+                                   .value<Qt::Alignment>();
+        const int width = metrics.horizontalAdvance(text);
+        const int textLeft = (alignment & Qt::AlignRight) != 0     ? rect.right() - 4 - width
+                             : (alignment & Qt::AlignHCenter) != 0 ? rect.center().x() - width / 2
+                                                                   : rect.left() + 4;
+        const int x = std::min(textLeft + width + 4, rect.right() - pixmap.width() - 4);
         painter->drawPixmap(x, rect.top() + (rect.height() - pixmap.height()) / 2, pixmap);
     }
 }

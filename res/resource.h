@@ -77,6 +77,7 @@
     X(IDC_PROGRESS, 1090)           \
     X(IDC_STOP, 1091)               \
     X(IDC_FORMAT_YARA, 1092)        \
+    X(IDC_EXPORT_FOLDER, 1093)      \
     X(ID_ENTRY_VIEW, 32771)         \
     X(ID_ENTRY_KILL, 32773)
 

@@ -11,8 +11,8 @@
 #include <new>
 #include <thread>
 
+#include "files/BusErrorGuard.h"
 #include "files/UniqueFd.h"
-#include "scan/BusErrorGuard.h"
 
 namespace {
 

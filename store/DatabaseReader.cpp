@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "files/BufferedFileWriter.h"
+#include "files/AtomicFileWriter.h"
 #include "files/FileIdentity.h"
 #include "files/TextLineReader.h"
 #include "files/UniqueFd.h"
@@ -45,7 +45,7 @@ EpOnlyValue ParseEpOnly(std::string_view line) {
 // Turns lines into records and hands complete ones to the batch.
 class DatabaseParser {
 public:
-    DatabaseParser(StoreBatchAdder& batch, BufferedFileWriter& rejects,
+    DatabaseParser(StoreBatchAdder& batch, AtomicFileWriter& rejects,
                    const DatabaseReadOptions& options, DatabaseReadResult& result)
         : batch_(batch), rejects_(rejects), options_(options), result_(result) {}
     DatabaseParser(const DatabaseParser&) = delete;
@@ -129,7 +129,7 @@ private:
     }
 
     StoreBatchAdder& batch_;
-    BufferedFileWriter& rejects_;
+    AtomicFileWriter& rejects_;
     const DatabaseReadOptions& options_;
     DatabaseReadResult& result_;
     RecordDraft draft_;
@@ -143,9 +143,10 @@ DatabaseReadResult ReadLines(TextLineReader& reader, SignatureStore& store,
     DatabaseReadResult result;
     result.opened = true;
     StoreBatchAdder batch(store, recordCounter);
-    BufferedFileWriter rejects;
+    // The list replaces the old one whole, once the read is over.
+    AtomicFileWriter rejects(listRejects ? options.rejectListPath : std::string());
     if (listRejects) {
-        rejects.Create(options.rejectListPath);
+        rejects.Open();
     }
     {
         DatabaseParser parser(batch, rejects, options, result);
@@ -162,9 +163,12 @@ DatabaseReadResult ReadLines(TextLineReader& reader, SignatureStore& store,
     const StoreBatchAdder::Outcome outcome = batch.Commit();
     result.added = outcome.added;
     result.duplicates = outcome.refused;
-    rejects.Close();
-    if (!result.anyRejected && listRejects) {
-        ::unlink(options.rejectListPath.c_str());
+    if (listRejects) {
+        if (result.anyRejected) {
+            rejects.Commit();
+        } else {
+            ::unlink(options.rejectListPath.c_str());
+        }
     }
     return result;
 }

@@ -53,9 +53,9 @@ SignatureRecord& SignatureRecord::operator=(const SignatureRecord& other) {
 
 void SignatureRecord::SetTexts(std::string_view title, std::string_view signature,
                                std::string_view comment) {
-    title = CStringView(title, kMaxTitle);
-    signature = CStringView(signature, kMaxSignature);
-    comment = CStringView(comment, kMaxComment);
+    title = RecordTextView(title, kMaxTitle);
+    signature = RecordTextView(signature, kMaxSignature);
+    comment = RecordTextView(comment, kMaxComment);
     std::unique_ptr<char[], ArenaRelease> texts;
     if (!title.empty() || !signature.empty() || !comment.empty()) {
         // Built beside the old block: the new texts may be views into it.

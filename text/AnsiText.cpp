@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/ByteScan.h"
+
 int AnsiStricmp(const char* first, const char* second) {
     return AnsiStrnicmp(first, second, SIZE_MAX);
 }
@@ -52,10 +54,18 @@ std::string_view TrimWhiteSpace(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
-std::string_view CStringView(std::string_view text, std::size_t limit) {
-    const std::size_t nul = text.find('\0');
-    if (nul != std::string_view::npos) {
-        text = text.substr(0, nul);
+std::string_view RecordTextView(std::string_view text, std::size_t limit) {
+    text = text.substr(0, limit);
+    return text.substr(0, FindFirstByteOf(text, std::string_view("\0\n\r", 3)));
+}
+
+std::string WithoutLineBreaks(std::string_view text) {
+    std::string joined;
+    joined.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\r' && c != '\n') {
+            joined.push_back(c);
+        }
     }
-    return text.substr(0, limit);
+    return joined;
 }

@@ -29,5 +29,9 @@ void AnsiMakeUpper(std::string& text);
 // The text without the white space (blanks, tabs, line and page breaks) at its ends.
 std::string_view TrimWhiteSpace(std::string_view text);
 
-// A text as a C string sees it: everything before the first NUL, at most `limit` bytes.
-std::string_view CStringView(std::string_view text, std::size_t limit);
+// A text as a record keeps it: everything before the first NUL (a C string's
+// end) or line break (a database line's end), at most `limit` bytes.
+std::string_view RecordTextView(std::string_view text, std::size_t limit);
+
+// The text without its CRs and LFs: lines joined as one.
+std::string WithoutLineBreaks(std::string_view text);

@@ -125,6 +125,8 @@ TEST_F(RuvoSig, MakePrintsThePatternOrTheRecord) {
 
 TEST_F(RuvoSig, SmallCommandsPrintTheCoreResults) {
     EXPECT_EQ(Run({"convert", "60E8....5D", "8B4"}).out, "60 E8 ?? ?? 5D \n8B 4? \n");
+    EXPECT_EQ(Run({"convert", "60E8..\r\n..5D"}).out, "60 E8 ?? ?? 5D \n")
+        << "as the window converts it";
     EXPECT_EQ(Run({"dump", "4D 5A 00 FF "}).out,
               "4D 5A 00 FF " + std::string(36, ' ') + "  MZ..\n");
     EXPECT_EQ(Run({"diff", "8B 41", "8D 41 90"}).out,

@@ -39,6 +39,16 @@ std::string CannotWrite(const std::string& what, int error) {
     return "ruvo-sig: cannot write " + what + ": " + std::strerror(error) + "\n";
 }
 
+TEST_F(RuvoSigWriting, StandardOutputAsTheOutputIsWrittenAsTheShellOpenedIt) {
+    WriteFile(Path("log"), "earlier run\n");
+    const ProcessResult appended = RunProcess(
+        "/bin/sh", {"-c", std::string(RUVO_SIG_PATH) + " merge -o /dev/stdout clean.txt >> log"},
+        dir_.Path());
+    EXPECT_EQ(appended.status, 0) << appended.err;
+    EXPECT_EQ(ReadFile(Path("log")),
+              "earlier run\n[Kept]\r\nsignature = 60\r\nep_only = true\r\n\r\n");
+}
+
 TEST_F(RuvoSigWriting, FailuresSayWhy) {
     std::filesystem::create_symlink("loop", Path("loop"));
     const struct {

@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "dialogs/SignatureInfoDlg.h"
@@ -55,6 +58,24 @@ TEST_F(DiffWindow, ShowsBothRecordsByteByByte) {
         EXPECT_FALSE(Enabled(id)) << id;
     }
     EXPECT_TRUE(Control<QPushButton>(IDCANCEL)->isDefault()) << "Enter is Exit";
+}
+
+TEST_F(DiffWindow, HeadersAreAlignedAsTheirColumnsAndTakeNoClicks) {
+    for (int column = 0; column < 9; ++column) {
+        const auto alignment = Table()
+                                   .model()
+                                   ->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
+                                   .value<Qt::Alignment>();
+        EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask,
+                  column == 0 ? Qt::AlignLeft : Qt::AlignHCenter)
+            << column;
+    }
+    EXPECT_FALSE(Table().horizontalHeader()->sectionsClickable());
+    const QPoint first = Control<QLineEdit>(IDC_FIRST_TITLE)->mapTo(Dlg().Window(), QPoint());
+    const QPoint second = Control<QLineEdit>(IDC_SECOND_TITLE)->mapTo(Dlg().Window(), QPoint());
+    EXPECT_EQ(first.x(), second.x()) << "the title boxes line up";
+    EXPECT_EQ(Control<QLineEdit>(IDC_FIRST_TITLE)->width(),
+              Control<QLineEdit>(IDC_SECOND_TITLE)->width());
 }
 
 TEST_F(DiffWindow, SetOperationsFollowTheSelectionAndRecalcUndoesThem) {
@@ -219,6 +240,29 @@ TEST_F(DiffCommand, TheMergeReplacesBothRecords) {
     EXPECT_EQ(ReadFile(dir_.File("merged.txt")),
               "[First] // Hint = $EP_WIN + $0010\r\nsignature = 60 E? 00 01\r\nep_only = "
               "false\r\n\r\n[Third]\r\nsignature = 61 00\r\nep_only = false\r\n\r\n");
+}
+
+TEST_F(DiffCommand, InfoOpensOverTheDiffWindow) {
+    QApplication::setActiveWindow(dialog_.Window());
+    Select({0, 1});
+    platform_->messageAnswers.push_back(IDYES);
+    QWidget* diffWindow = nullptr;
+    QPoint diffCentre;
+    QPoint infoCentre;
+    platform_->modalScripts.push_back([&](CDialog& diff) {
+        diffWindow = diff.Window();
+        diff.Window()->move(diff.Window()->pos() + QPoint(37, 23));
+        QApplication::setActiveWindow(diff.Window());
+        diffCentre = diff.Window()->geometry().center();
+        ClickButton(diff, IDOK);
+    });
+    platform_->modalScripts.push_back([&](CDialog& info) {
+        EXPECT_EQ(info.Window()->parentWidget(), diffWindow);
+        infoCentre = info.Window()->geometry().center();
+    });
+    Click(IDC_DIFF);
+    EXPECT_LE(std::abs(infoCentre.x() - diffCentre.x()), 4);
+    EXPECT_LE(std::abs(infoCentre.y() - diffCentre.y()), 4);
 }
 
 TEST_F(DiffCommand, AMergeEqualToAThirdRecordLeavesNeitherSource) {

@@ -6,6 +6,7 @@
 #include "interchange/ExportDlg.h"
 #include "interchange/ImportPage.h"
 #include "interchange/WriteExport.h"
+#include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "support/StoreFixture.h"
 
@@ -72,14 +73,22 @@ TEST_F(ExportImport, GoWritesTheChosenFormatIntoTheCurrentDirectory) {
 TEST_F(ExportImport, AFileThatCannotBeWrittenIsSaidAndTheDialogStays) {
     std::filesystem::create_directory(dir_.File(ExportFileName(ExportFormat::Kv)));
     bool stayed = false;
-    platform_->modalScripts.push_back([&stayed](CDialog& exporter) {
+    std::string shownFolder;
+    platform_->modalScripts.push_back([&](CDialog& exporter) {
+        shownFolder = exporter.GetDlgItemPath(IDC_EXPORT_FOLDER);
         ClickButton(exporter, IDOK);
         stayed = !exporter.IsEnded();
     });
     Click(IDC_EXPORT);
     EXPECT_TRUE(stayed);
+    EXPECT_EQ(shownFolder, GetCurrentDirectory()) << "where Go writes, shown before it does";
     ASSERT_EQ(platform_->messages.size(), 1u);
     EXPECT_EQ(platform_->messages[0].caption, "Not exported !");
+    EXPECT_NE(platform_->messages[0].text.find(" in " + GetCurrentDirectory() + " ("),
+              std::string::npos)
+        << platform_->messages[0].text;
+    EXPECT_EQ(platform_->messages[0].text.find("pick another folder"), std::string::npos)
+        << "the dialog has no folder to pick";
     EXPECT_EQ(platform_->messages[0].flags, MB_ICONERROR | MB_OK);
     EXPECT_TRUE(std::filesystem::is_directory(dir_.File(ExportFileName(ExportFormat::Kv))));
 }

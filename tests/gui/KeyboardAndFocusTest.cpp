@@ -1,7 +1,11 @@
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 
+#include "dialogs/SignatureConverterDlg.h"
 #include "gui/OrganizerFixture.h"
 #include "platform/Win32Constants.h"
 
@@ -95,6 +99,41 @@ TEST_F(KeyboardAndFocus, TheWindowFitsA1024By768ScreenAndOpensCentred) {
     EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 4);
     dialog_.Window()->resize(smallest);
     EXPECT_EQ(dialog_.Window()->size(), smallest) << "it can be made that small";
+}
+
+TEST_F(KeyboardAndFocus, TheWindowMenuOpensFromTheKeyboardWithItsFirstItemHighlighted) {
+    auto* button = dialog_.Window()->findChild<QToolButton*>("systemMenuButton");
+    ASSERT_NE(button, nullptr);
+    button->setFocus(Qt::TabFocusReason);
+    QString highlighted;
+    bool opened = false;
+    // Runs inside the menu's own loop; whatever it finds, the menu ends.
+    QTimer::singleShot(100, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        opened = true;
+        highlighted = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+        QTest::keyClick(menu, Qt::Key_Return);
+        menu->close();
+    });
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(highlighted.toStdString(), "Signature convertor");
+    EXPECT_EQ(platform_->modalCaptions, std::vector<std::string>{"Signature Converter"})
+        << "Return chose it";
+}
+
+TEST_F(KeyboardAndFocus, DialogsMadeWithoutAParentOpenOverTheActiveWindow) {
+    dialog_.Window()->move(40, 30);
+    CSignatureConverterDlg converter;
+    ASSERT_TRUE(converter.Create());
+    EXPECT_EQ(converter.Window()->parentWidget(), dialog_.Window());
+    const QPoint owner = dialog_.Window()->geometry().center();
+    const QPoint centre = converter.Window()->geometry().center();
+    EXPECT_LE(std::abs(centre.x() - owner.x()), 4);
+    EXPECT_LE(std::abs(centre.y() - owner.y()), 4);
 }
 
 }  // namespace

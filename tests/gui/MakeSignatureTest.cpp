@@ -1,7 +1,9 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 #include <filesystem>
+#include <regex>
 
 #include "authoring/MakeSignatureDlg.h"
 #include "gui/OrganizerFixture.h"
@@ -213,12 +215,29 @@ TEST_F(MakeDialog, EscStopsARunAndTheRunChangesNothing) {
     EXPECT_EQ(Get(IDC_DUMP), dump);
     EXPECT_FALSE(make_.IsEnded()) << "Esc stopped the run, not the dialog";
     EXPECT_TRUE(On(IDC_RUN_MAKE));
+    auto* progress = ControlOf<QLabel>(make_, IDC_PROGRESS);
+    EXPECT_TRUE(progress->isVisible()) << "the dump is the old run's: the line says so";
+    EXPECT_TRUE(std::regex_match(Get(IDC_PROGRESS), std::regex("Stopped after [1-4] files\\.")))
+        << Get(IDC_PROGRESS);
 
     platform_->onMessage = nullptr;
+    for (const char* name : {"b.txt", "c.txt", "d.txt"}) {
+        std::filesystem::remove(Samples() + "/" + name);
+    }
+    MakeAtEntryPoint();
+    EXPECT_FALSE(progress->isVisible()) << "until the next run";
+
     QTest::keyClick(make_.Window(), Qt::Key_Escape);
     EXPECT_TRUE(make_.IsEnded());
     EXPECT_EQ(make_.Result(), IDCANCEL);
     EXPECT_EQ(dialog_.Store().GetCount(), 0);
+}
+
+TEST_F(MakeDialog, FileNamesShowAsTheFileSystemSpellsThem) {
+    Sample("caf\xC3\xA9.txt", "not a program");
+    MakeAtEntryPoint();
+    ASSERT_EQ(Captions(), std::vector<std::string>{"Is NOT PE !"});
+    EXPECT_EQ(FromAnsi(platform_->messages[0].text), QString::fromUtf8("caf\u00E9.txt"));
 }
 
 TEST_F(MakeDialog, TheRecordIsTheOneTheCommandLineMakes) {

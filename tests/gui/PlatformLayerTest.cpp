@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +126,93 @@ TEST_F(ControlKinds, ComboItemsCarryDataAndOnlyTypingRaisesTheEditChange) {
               (KindsDlg::Received{Notification::ComboEditChange, IDC_SHIFT}));
 }
 
+TEST_F(ControlKinds, AnEditKeepsTheFirstLineOfWhatIsPasted) {
+    Open();
+    for (const int id : {IDC_FIND, IDC_TITLE}) {
+        QApplication::clipboard()->setText("\r\nfirst line\r\nsecond line\n");
+        auto* edit = Control<QLineEdit>(id);
+        edit->setFocus();
+        edit->paste();
+        EXPECT_EQ(Text(id), id == IDC_TITLE ? "FIRST LINE" : "first line") << id;
+    }
+    QApplication::clipboard()->setText("one\ntwo");
+    Control<QComboBox>(IDC_SHIFT)->lineEdit()->paste();
+    EXPECT_EQ(Text(IDC_SHIFT), "one") << "a combo box's edit field too";
+    Dlg().SetDlgItemText(IDC_FIND, "set\nby the program");
+    EXPECT_EQ(Text(IDC_FIND), "set");
+}
+
+// A dialog with a multi-line edit, a one-line edit and a default button.
+class EditorDlg : public CDialog {
+protected:
+    void SetupTemplate(QDialog& window) override {
+        auto* layout = new QVBoxLayout(&window);
+        auto* editor = new QPlainTextEdit;
+        editor->setObjectName("IDC_EDITOR");
+        editor->setProperty("upperCase", true);
+        layout->addWidget(editor);
+        auto* title = new QLineEdit;
+        title->setObjectName("IDC_TITLE");
+        layout->addWidget(title);
+        auto* ok = new QPushButton("&Append");
+        ok->setObjectName("IDOK");
+        ok->setDefault(true);
+        layout->addWidget(ok);
+    }
+    bool OnMessage(Notification, int, NotifyInfo&) override { return false; }
+};
+
+class MultiLineEdit : public DialogFixture<EditorDlg> {
+protected:
+    MultiLineEdit() {
+        Open();
+        QApplication::setActiveWindow(Dlg().Window());
+        Editor()->setFocus();
+    }
+    QPlainTextEdit* Editor() { return Control<QPlainTextEdit>(IDC_EDITOR); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    }
+};
+
+TEST_F(MultiLineEdit, TypedAndPastedLettersBecomeCapitals) {
+    QTest::keyClicks(Editor(), "60e8....5d");
+    EXPECT_EQ(Text(IDC_EDITOR), "60E8....5D");
+    QApplication::clipboard()->setText("eb fe");
+    Editor()->paste();
+    EXPECT_EQ(Text(IDC_EDITOR), "60E8....5DEB FE");
+    QTest::keyClicks(Editor(), "x");
+    EXPECT_EQ(Text(IDC_EDITOR), "60E8....5DEB FEX") << "the cursor stays at the end";
+    Dlg().SetDlgItemText(IDC_EDITOR, "set\nlow");
+    EXPECT_EQ(Text(IDC_EDITOR), "SET\r\nLOW");
+}
+
+TEST_F(MultiLineEdit, EnterPressesTheDefaultButton) {
+    QTest::keyClicks(Editor(), "90");
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Dlg().IsEnded());
+    EXPECT_EQ(Dlg().Result(), IDOK);
+    EXPECT_EQ(Text(IDC_EDITOR), "90") << "no line break typed";
+}
+
+TEST_F(MultiLineEdit, CtrlEnterBreaksTheLine) {
+    QTest::keyClicks(Editor(), "90");
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(Editor(), "c3");
+    EXPECT_EQ(Text(IDC_EDITOR), "90\r\nC3");
+    EXPECT_FALSE(Dlg().IsEnded());
+}
+
+TEST_F(MultiLineEdit, TabMovesTheFocusAndCtrlTabTypesATab) {
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Control<QLineEdit>(IDC_TITLE));
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Editor());
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Editor());
+    EXPECT_EQ(Text(IDC_EDITOR), "\t");
+}
+
 TEST_F(ControlKinds, RadioGroups) {
     KindsDlg& dialog = Open();
     dialog.CheckRadioButton(IDC_START_VA, IDC_START_OFFSET, IDC_START_OFFSET);
@@ -179,6 +268,32 @@ TEST(ResourceNamesTest, NamesAndIds) {
     for (const char* unknown : {"", "IDC_go", "IDC_GO ", "systemMenuButton"}) {
         EXPECT_EQ(ResourceIdOf(unknown), 0) << unknown;
     }
+}
+
+TEST(AnsiCodecTest, TitlesTypedAsUtf8ShowAsWritten) {
+    const struct {
+        std::string bytes;
+        QString shown;
+    } cases[] = {
+        {"[\xE5\x8A\xA0\xE5\xA3\xB3]", QString::fromUtf8("[\u52A0\u58F3]")},
+        {"caf\xC3\xA9", QString::fromUtf8("caf\u00E9")},
+        {"caf\xE9", QString::fromUtf8("caf\u00E9")},                // Windows-1252
+        {"\xC3\xA9\xE9", QString::fromUtf8("\u00C3\u00A9\u00E9")},  // not all UTF-8
+        {"\xC0\xAF", QString::fromUtf8("\u00C0\u00AF")},            // an overlong form is no UTF-8
+        {"\xED\xA0\x80", QString::fromUtf8("\u00ED\u00A0\u20AC")},  // nor is a surrogate
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FromAnsi(c.bytes), c.shown) << c.bytes;
+    }
+}
+
+TEST_F(ControlKinds, AnItemGivesBackTheBytesItWasMadeFrom) {
+    KindsDlg& dialog = Open();
+    const std::string utf8Title = "[\xE5\x8A\xA0\xE5\xA3\xB3]";
+    dialog.anchors.InsertItem(-1, utf8Title, 0);
+    EXPECT_EQ(Control<QComboBox>(IDC_ANCHOR)->itemText(0), QString::fromUtf8("[\u52A0\u58F3]"));
+    EXPECT_EQ(dialog.anchors.GetItemText(0), utf8Title);
 }
 
 TEST(AnsiCodecTest, Windows1252BothWays) {

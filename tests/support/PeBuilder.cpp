@@ -33,6 +33,22 @@ PeBuilder& PeBuilder::ImageBase(std::uint32_t base) {
     return *this;
 }
 
+PeBuilder& PeBuilder::Pe32Plus(std::uint64_t imageBase) {
+    pe32Plus_ = true;
+    imageBase_ = imageBase;
+    return *this;
+}
+
+PeBuilder& PeBuilder::OptionalHeaderSize(std::uint16_t size) {
+    optionalHeaderSize_ = size;
+    return *this;
+}
+
+PeBuilder& PeBuilder::FileAlignment(std::uint32_t alignment) {
+    fileAlignment_ = alignment;
+    return *this;
+}
+
 PeBuilder& PeBuilder::NumberOfSections(std::uint16_t count) {
     numberOfSections_ = count;
     return *this;
@@ -55,8 +71,13 @@ PeBuilder& PeBuilder::MinimumSize(std::uint32_t size) {
 }
 
 std::string PeBuilder::Build() const {
-    const std::size_t table = std::size_t{lfanew_} + 0xF8;
-    std::size_t size = std::max<std::size_t>(table + 40 * sections_.size(), minimumSize_);
+    const std::uint16_t optionalHeaderSize =
+        static_cast<std::uint16_t>(optionalHeaderSize_ >= 0 ? optionalHeaderSize_
+                                   : pe32Plus_              ? 0xF0
+                                                            : 0xE0);
+    const std::size_t table = std::size_t{lfanew_} + 0x18 + optionalHeaderSize;
+    std::size_t size = std::max<std::size_t>(
+        {std::size_t{lfanew_} + 0xF8, table + 40 * sections_.size(), minimumSize_});
     for (const Placement& p : placements_) {
         size = std::max(size, std::size_t{p.offset} + p.bytes.size());
     }
@@ -65,14 +86,20 @@ std::string PeBuilder::Build() const {
     image[1] = 'Z';
     Put32(image, 0x3C, lfanew_);
     Put32(image, lfanew_, 0x00004550);
-    Put16(image, lfanew_ + 4, 0x014C);
+    Put16(image, lfanew_ + 4, pe32Plus_ ? 0x8664 : 0x014C);
     Put16(image, lfanew_ + 6,
           static_cast<std::uint16_t>(numberOfSections_ >= 0 ? numberOfSections_
                                                             : static_cast<int>(sections_.size())));
-    Put16(image, lfanew_ + 0x14, 0xE0);
-    Put16(image, lfanew_ + 0x18, 0x010B);
+    Put16(image, lfanew_ + 0x14, optionalHeaderSize);
+    Put16(image, lfanew_ + 0x18, pe32Plus_ ? 0x020B : 0x010B);
     Put32(image, lfanew_ + 0x28, entryPoint_);
-    Put32(image, lfanew_ + 0x34, imageBase_);
+    if (pe32Plus_) {
+        Put32(image, lfanew_ + 0x30, static_cast<std::uint32_t>(imageBase_));
+        Put32(image, lfanew_ + 0x34, static_cast<std::uint32_t>(imageBase_ >> 32));
+    } else {
+        Put32(image, lfanew_ + 0x34, static_cast<std::uint32_t>(imageBase_));
+    }
+    Put32(image, lfanew_ + 0x3C, fileAlignment_);
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         const std::size_t at = table + 40 * i;
         image.replace(at, 5, ".sect");

@@ -4,14 +4,19 @@
 #include <string>
 #include <vector>
 
-// Builds small PE32 images as bytes: a DOS header, the NT headers (248 bytes)
-// at e_lfanew, the section table right behind them, and raw data wherever the
-// test puts it.
+// Builds small PE images as bytes: a DOS header, the NT headers at e_lfanew
+// (PE32 by default, PE32+ on request), the section table right behind the
+// optional header, and raw data wherever the test puts it.
 class PeBuilder {
 public:
     PeBuilder& Lfanew(std::uint32_t offset);
     PeBuilder& EntryPoint(std::uint32_t rva);
     PeBuilder& ImageBase(std::uint32_t base);
+    // A PE32+ file: magic 0x20B, a 64-bit ImageBase, an optional header of 0xF0 bytes.
+    PeBuilder& Pe32Plus(std::uint64_t imageBase);
+    // Overrides SizeOfOptionalHeader, which places the section table.
+    PeBuilder& OptionalHeaderSize(std::uint16_t size);
+    PeBuilder& FileAlignment(std::uint32_t alignment);
     // Overrides the count written to NumberOfSections (default: sections added).
     PeBuilder& NumberOfSections(std::uint16_t count);
     PeBuilder& Section(std::uint32_t virtualAddress, std::uint32_t virtualSize,
@@ -36,7 +41,10 @@ private:
 
     std::uint32_t lfanew_ = 0x80;
     std::uint32_t entryPoint_ = 0x1000;
-    std::uint32_t imageBase_ = 0x400000;
+    std::uint64_t imageBase_ = 0x400000;
+    bool pe32Plus_ = false;
+    int optionalHeaderSize_ = -1;
+    std::uint32_t fileAlignment_ = 0;
     int numberOfSections_ = -1;
     std::uint32_t minimumSize_ = 0;
     std::vector<SectionSpec> sections_;

@@ -12,28 +12,39 @@ const std::uint8_t* Bytes(const std::string& image) {
 }
 
 TEST(PEHeader, EntryPointAndVirtualAddressesBecomeFileOffsets) {
-    const std::string image = PeBuilder()
-                                  .ImageBase(0x400000)
-                                  .EntryPoint(0x2010)
-                                  .Section(0x1000, 0x1000, 0x400)
-                                  .Section(0x2000, 0x800, 0x1400)
-                                  .MinimumSize(0x1C00)
-                                  .Build();
-    CPEHeader header;
-    ASSERT_TRUE(header.Attach(Bytes(image), image.size()));
-    EXPECT_EQ(header.GetLastSectionIndex(), 1);
-    EXPECT_EQ(header.GetEntryPointOffset(), 0x1410u);
-    EXPECT_EQ(header.VaToOffset(0x401234), 0x634u);
-    EXPECT_EQ(header.VaToOffset(0x402000), 0x1400u);
-    EXPECT_EQ(header.VaToOffset(0x402800), 0u) << "just past the last section";
-    EXPECT_EQ(header.VaToOffset(0x1234), 0u) << "an RVA is no VA";
-    std::uint16_t index = 7;
-    ASSERT_TRUE(header.FindSection(0x402004, index).has_value());
-    EXPECT_EQ(index, 1);
-    EXPECT_FALSE(header.FindSection(0x500000, index).has_value());
-    EXPECT_EQ(index, 0);
-    EXPECT_FALSE(header.GetSection(2).has_value());
-    EXPECT_EQ(header.GetSection(1)->pointerToRawData, 0x1400u);
+    // The same image as PE32 and as PE32+, whose addresses have 64 bits.
+    for (const std::uint64_t base : {std::uint64_t{0x400000}, std::uint64_t{0x140000000}}) {
+        PeBuilder pe;
+        if (base > UINT32_MAX) {
+            pe.Pe32Plus(base);
+        } else {
+            pe.ImageBase(static_cast<std::uint32_t>(base));
+        }
+        const std::string image = pe.EntryPoint(0x2010)
+                                      .Section(0x1000, 0x1000, 0x400)
+                                      .Section(0x2000, 0x800, 0x1400)
+                                      .MinimumSize(0x1C00)
+                                      .Build();
+        CPEHeader header;
+        ASSERT_TRUE(header.Attach(Bytes(image), image.size()));
+        EXPECT_EQ(header.GetLastSectionIndex(), 1);
+        EXPECT_EQ(header.GetEntryPointOffset(), 0x1410u);
+        EXPECT_EQ(header.VaToOffset(base + 0x1234), 0x634u);
+        EXPECT_EQ(header.VaToOffset(base + 0x2000), 0x1400u);
+        EXPECT_EQ(header.VaToOffset(base + 0x80), 0x80u) << "in the headers";
+        EXPECT_EQ(header.VaToOffset(base + 0x2800), 0u) << "just past the last section";
+        EXPECT_EQ(header.VaToOffset(0x1234), 0u) << "an RVA is no VA";
+        EXPECT_EQ(header.VaToOffset((base & UINT32_MAX) + 0x1234), base > UINT32_MAX ? 0u : 0x634u)
+            << "the low half alone is no address";
+        EXPECT_EQ(header.VaToOffset(base + 0x100000080), 0u) << "4 GiB past the image base";
+        std::uint16_t index = 7;
+        ASSERT_TRUE(header.FindSection(base + 0x2004, index).has_value());
+        EXPECT_EQ(index, 1);
+        EXPECT_FALSE(header.FindSection(base + 0x100000, index).has_value());
+        EXPECT_EQ(index, 0);
+        EXPECT_FALSE(header.GetSection(2).has_value());
+        EXPECT_EQ(header.GetSection(1)->pointerToRawData, 0x1400u);
+    }
 }
 
 TEST(PEHeader, OverlappingSectionsTheLowerIndexWins) {
@@ -47,11 +58,16 @@ TEST(PEHeader, OverlappingSectionsTheLowerIndexWins) {
     EXPECT_EQ(header.GetEntryPointOffset(), 0xC00u);
 }
 
-TEST(PEHeader, EntryPointOutsideEverySectionGivesOffsetZero) {
+TEST(PEHeader, EntryPointOutsideEverySectionAndTheFileGivesOffsetZero) {
     for (const std::string& image : {
-             PeBuilder().EntryPoint(0x1000).Build(),  // no sections at all
+             PeBuilder().EntryPoint(0x1000).Build(),  // no sections, a file shorter than that
              PeBuilder().EntryPoint(0x200).Section(0x1000, 0x1000, 0x400).Build(),
              PeBuilder().EntryPoint(0x1000).Section(0x1000, 0, 0x400).Build(),  // empty section
+             PeBuilder()
+                 .EntryPoint(0x1800)
+                 .Section(0x1000, 0x100, 0x400)
+                 .MinimumSize(0x2000)
+                 .Build(),
          }) {
         CPEHeader header;
         ASSERT_TRUE(header.Attach(Bytes(image), image.size()));
@@ -62,6 +78,43 @@ TEST(PEHeader, EntryPointOutsideEverySectionGivesOffsetZero) {
     ASSERT_TRUE(header.Attach(Bytes(noSections), noSections.size()));
     EXPECT_EQ(header.GetLastSectionIndex(), 0xFFFF);
     EXPECT_FALSE(header.GetSection(0).has_value()) << "no table behind the headers";
+}
+
+TEST(PEHeader, EntryPointsAsTheLoaderFindsThem) {
+    const struct {
+        const char* what;
+        PeBuilder pe;
+        std::uint32_t offset;
+    } cases[] = {
+        {"PE32", PeBuilder().EntryPoint(0x1010).Section(0x1000, 0x1000, 0x400), 0x410},
+        {"PE32+ with its 64-bit ImageBase and longer optional header",
+         PeBuilder().Pe32Plus(0x140000000).EntryPoint(0x1010).Section(0x1000, 0x1000, 0x400),
+         0x410},
+        {"an optional header of 0x148 bytes",
+         PeBuilder().OptionalHeaderSize(0x148).EntryPoint(0x1010).Section(0x1000, 0x1000, 0x400),
+         0x410},
+        {"a shrunk optional header: the table overlaps it",
+         PeBuilder().OptionalHeaderSize(0x60).EntryPoint(0x1010).Section(0x1000, 0x1000, 0x400),
+         0x410},
+        {"raw pointer 1, file alignment 0x200: the loader reads from 0",
+         PeBuilder().FileAlignment(0x200).EntryPoint(0x1010).Section(0x1000, 0x1000, 1), 0x10},
+        {"raw pointer 0x5FF, file alignment 0x1000",
+         PeBuilder().FileAlignment(0x1000).EntryPoint(0x1010).Section(0x1000, 0x1000, 0x5FF),
+         0x410},
+        {"raw pointer 1 with a file alignment below 0x200 stays",
+         PeBuilder().FileAlignment(0x10).EntryPoint(0x1010).Section(0x1000, 0x1000, 1), 0x11},
+        {"entry point in the headers", PeBuilder().EntryPoint(0x40).Section(0x1000, 0x1000, 0x400),
+         0x40},
+        {"entry point in the headers of a PE32+ file",
+         PeBuilder().Pe32Plus(0x180000000).EntryPoint(0x120).Section(0x1000, 0x1000, 0x400), 0x120},
+        {"no sections: the whole file is mapped as it lies", PeBuilder().EntryPoint(0x300), 0x300},
+    };
+    for (const auto& c : cases) {
+        const std::string image = PeBuilder(c.pe).MinimumSize(0x2000).Build();
+        CPEHeader header;
+        ASSERT_TRUE(header.Attach(Bytes(image), image.size())) << c.what;
+        EXPECT_EQ(header.GetEntryPointOffset(), c.offset) << c.what;
+    }
 }
 
 TEST(PEHeader, FilesThatAreNotPe) {
@@ -112,33 +165,6 @@ TEST(PEHeader, OnlySectionHeadersInsideTheFileAreExamined) {
     EXPECT_EQ(header.GetEntryPointOffset(), 0u);
     EXPECT_EQ(header.VaToOffset(0x402010), 0x1410u);
     EXPECT_FALSE(header.GetSection(2).has_value());
-}
-
-TEST(PEHeader, Pe32PlusIsReadWithThePe32Layout) {
-    // In a PE32+ file ImageBase is 64 bits at NT + 0x30 and the section table
-    // starts 16 bytes later than in PE32. Its one section holds the entry point
-    // (file offset 0x400 when read as PE32+); read as PE32, ImageBase is the
-    // high half of the 64-bit one and the section is taken from 16 bytes too
-    // early, where its sizes read as 0.
-    const std::uint32_t nt = 0x80;
-    const std::string image =
-        PeBuilder()
-            .NumberOfSections(1)
-            .EntryPoint(0x1000)
-            .Bytes(nt + 0x18, HexBytes("0B 02"))
-            .Bytes(nt + 0x30, HexBytes("00 00 40 00 01 00 00 00"))
-            .Bytes(nt + 0x108, ".text")
-            .Bytes(nt + 0x108 + 8, HexBytes("00 10 00 00 00 10 00 00 00 10 00 00 00 04 00 00"))
-            .MinimumSize(0x1400)
-            .Build();
-    CPEHeader header;
-    ASSERT_TRUE(header.Attach(Bytes(image), image.size()));
-    const auto section = header.GetSection(0);
-    ASSERT_TRUE(section.has_value());
-    EXPECT_EQ(section->virtualSize, 0u);
-    EXPECT_EQ(section->virtualAddress, 0u);
-    EXPECT_EQ(header.GetEntryPointOffset(), 0u);
-    EXPECT_EQ(header.VaToOffset(1), 0u) << "ImageBase read as 1 + a section holding nothing";
 }
 
 }  // namespace

@@ -93,10 +93,42 @@ TEST_F(SampleFolder, VirtualAddressRun) {
     EXPECT_EQ(sampler_.StartOffset(), 0x412);
 }
 
-TEST_F(SampleFolder, EntryPointInNoSectionSamplesFromTheStart) {
-    Sample("odd.exe", PeBuilder().EntryPoint(0x40).Section(0x1000, 0x1000, 0x400).Build());
+TEST_F(SampleFolder, EntryPointInTheHeadersSamplesThereAndOutsideEverythingFromTheStart) {
+    // At 0x3C lies e_lfanew, 0x80.
+    Sample("head.exe", PeBuilder().EntryPoint(0x3C).Section(0x1000, 0x1000, 0x400).Build());
+    Run(SampleMode::EntryPoint, 2);
+    EXPECT_EQ(sampler_.CurrentText(), "80 00 ");
+    std::filesystem::remove(dir_.File("head.exe"));
+    Sample(
+        "gap.exe",
+        PeBuilder().EntryPoint(0x1800).Section(0x1000, 0x100, 0x400).MinimumSize(0x2000).Build());
     Run(SampleMode::EntryPoint, 2);
     EXPECT_EQ(sampler_.CurrentText(), "4D 5A ");
+}
+
+TEST_F(SampleFolder, AFileThatShrinksWhileItIsReadIsLeftOutAndTheRunGoesOn) {
+    Sample("a.exe", PeWithCode("55 8B EC 6A FF"));
+    Sample("b.exe", PeWithCode("55 8B EC 6A 0F"));
+    Sample("c.exe", PeWithCode("00 00 00 00 00"));
+    SampleRunRequest request;
+    request.folder = dir_.Path();
+    request.mode = SampleMode::EntryPoint;
+    request.length = 5;
+    request.autoLength = false;
+    std::map<std::string, SampleOutcome> outcomes;
+    // Another process cuts c.exe once it is mapped, before its bytes are read.
+    const SampleRunResult result = RunSampleFolder(
+        sampler_, request, [&](const SampledFile& file) { outcomes[file.name] = file.outcome; },
+        [this](const std::string& name) {
+            if (name == "c.exe") {
+                std::filesystem::resize_file(dir_.File(name), 0);
+            }
+            return true;
+        });
+    EXPECT_EQ(outcomes.at("c.exe"), SampleOutcome::Unreadable);
+    EXPECT_EQ(result.unreadable, 1);
+    EXPECT_EQ(result.sampled, 2);
+    EXPECT_EQ(sampler_.CurrentText(), "55 8B EC 6A ?F ") << "nothing of c.exe in the pattern";
 }
 
 TEST_F(SampleFolder, AShortFileShortensTheWholeRun) {

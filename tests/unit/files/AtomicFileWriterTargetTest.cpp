@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/FolderSync.h"
 #include "support/TempDir.h"
 #include "unit/files/WriterTestSupport.h"
 
@@ -126,6 +127,55 @@ TEST_F(AtomicFileWriterTarget, WritesInPlaceAnOpenFileNoLinkLeadsTo) {
     ASSERT_GE(got, 0);
     EXPECT_EQ(std::string(text, static_cast<std::size_t>(got)), "new") << "cut to the new text";
     EXPECT_EQ(FolderEntries(dir_.Path()), Names{});
+}
+
+TEST_F(AtomicFileWriterTarget, WritesThroughADescriptorThisProcessHasOpen) {
+    WriteFile(Path("log"), "before\n");
+    struct stat was {};
+    ASSERT_EQ(::stat(Path("log").c_str(), &was), 0);
+    // As the shell opens a file for "cmd >> log".
+    const UniqueFd log(::open(Path("log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    ASSERT_TRUE(log.IsValid());
+    const std::string fd = std::to_string(log.Get());
+    if (!FileExists("/proc/self/fd/" + fd)) {
+        GTEST_SKIP() << "no /proc here";
+    }
+    Link("/proc/self/fd/" + fd, "stdout-like");
+    for (const std::string& path : {"/proc/self/fd/" + fd, "/dev/fd/" + fd, Path("stdout-like")}) {
+        EXPECT_EQ(Save(path, path + "\n"), 0) << path;
+    }
+    EXPECT_EQ(ReadFile(Path("log")),
+              "before\n/proc/self/fd/" + fd + "\n/dev/fd/" + fd + "\n" + Path("stdout-like") + "\n")
+        << "appended, as the descriptor says";
+    struct stat now {};
+    ASSERT_EQ(::stat(Path("log").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "the same file, not a new one renamed over it";
+    EXPECT_EQ(FolderEntries(dir_.Path()), (Names{"log", "stdout-like"}));
+}
+
+// The folder holding a replaced file is flushed once the new name is in it.
+struct FolderFlushes {
+    static inline std::vector<std::string> seen;
+    static int Record(int folder) {
+        const UniqueFd listing(::openat(folder, "data.txt", O_RDONLY | O_CLOEXEC));
+        char text[16] = {};
+        const ssize_t got = listing.IsValid() ? ::read(listing.Get(), text, sizeof text) : -1;
+        seen.emplace_back(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+        return 0;
+    }
+};
+
+TEST_F(AtomicFileWriterTarget, FlushesTheFolderAfterTheRename) {
+    WriteFile(Path("data.txt"), "old");
+    FolderFlushes::seen.clear();
+    const FolderSyncCall previous = ReplaceFolderSync(FolderFlushes::Record);
+    const int saved = Save(Path("data.txt"), "new");
+    const int direct = Save("/dev/null", "text");
+    ReplaceFolderSync(previous);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(direct, 0);
+    EXPECT_EQ(FolderFlushes::seen, std::vector<std::string>{"new"})
+        << "one flush, of the folder that holds the new file, and none for a device";
 }
 
 }  // namespace

@@ -18,11 +18,16 @@ TEST(ConvertCompactSignature, Examples) {
         {"e8x", "e8 x? "},
         {"60 E8", "60  E 8? "},
         {"?", "?? "},
+        // A source pasted over lines: the line breaks go before pairing.
+        {"60E8..\r\n..5D", "60 E8 ?? ?? 5D "},
+        {"60E8\n....5D\n", "60 E8 ?? ?? 5D "},
+        {"8B\r4", "8B 4? "},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ConvertCompactSignature(c.source), c.result) << c.source;
     }
     EXPECT_FALSE(ConvertCompactSignature("").has_value());
+    EXPECT_FALSE(ConvertCompactSignature("\r\n").has_value());
 }
 
 TEST(ConvertCompactSignature, LongSourceStopsAtTheLastPairThatFits) {

@@ -140,10 +140,15 @@ TEST_F(YaraRulesTest, RulesMatchWhatTheReferenceMatcherMatches) {
         for (int file = 0; file < 10; ++file) {
             std::string bytes = RandomFileWith(signatures, random() % 200, random);
             if (file % 2 == 1) {
+                // PE32 and PE32+, and a raw pointer the loader rounds down: both
+                // readers find the entry point at 0x400.
+                PeBuilder pe;
+                if (file % 4 == 3) {
+                    pe.Pe32Plus(0x140000000).FileAlignment(0x200);
+                }
                 bytes =
-                    PeBuilder()
-                        .EntryPoint(0x1000)
-                        .Section(0x1000, 0x1000, 0x400)
+                    pe.EntryPoint(0x1000)
+                        .Section(0x1000, 0x1000, file % 4 == 3 ? 0x5FF : 0x400)
                         .Bytes(0x400, BytesMatching(signatures[random() % 10 * 3], random) + bytes)
                         .Build();
             }

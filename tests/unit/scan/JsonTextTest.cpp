@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(JsonText, TitlesAreWindows1252AndPathsUtf8WithLatin1ForStrayBytes) {
+TEST(JsonText, TitlesAsShownAndPathsUtf8WithLatin1ForStrayBytes) {
     const struct {
         std::string in;
         std::string title;
@@ -17,12 +17,14 @@ TEST(JsonText, TitlesAreWindows1252AndPathsUtf8WithLatin1ForStrayBytes) {
         {"caf\xE9", "\"caf\xC3\xA9\"", "\"caf\xC3\xA9\""},
         // 0x80 is the euro sign in Windows-1252; 0x81 is unassigned there.
         {"\x80\x81", "\"\xE2\x82\xAC\xC2\x81\"", "\"\xC2\x80\xC2\x81\""},
-        // Valid UTF-8 in a path stays as it is; an overlong form does not.
-        {"caf\xC3\xA9", "\"caf\xC3\x83\xC2\xA9\"", "\"caf\xC3\xA9\""},
+        // Valid UTF-8 stays as it is, in a title too; an overlong form does not.
+        {"caf\xC3\xA9", "\"caf\xC3\xA9\"", "\"caf\xC3\xA9\""},
+        {"[\xE5\x8A\xA0\xE5\xA3\xB3]", "\"[\xE5\x8A\xA0\xE5\xA3\xB3]\"",
+         "\"[\xE5\x8A\xA0\xE5\xA3\xB3]\""},
         {"\xC0\xAF", "\"\xC3\x80\xC2\xAF\"", "\"\xC3\x80\xC2\xAF\""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(JsonFromAnsi(c.in), c.title) << c.in;
+        EXPECT_EQ(JsonFromTitle(c.in), c.title) << c.in;
         EXPECT_EQ(JsonFromPath(c.in), c.path) << c.in;
     }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -196,6 +197,15 @@ TEST_F(DatabaseReader, RejectListHoldsRecordsWithoutEpOnlyLine) {
     result = Load("[Fine]\nsignature = 62\nep_only = false\n");
     EXPECT_FALSE(result.anyRejected);
     EXPECT_FALSE(FileExists("reject.lst")) << "removed when nothing was rejected";
+}
+
+TEST_F(DatabaseReader, TheRejectListIsReplacedWholeNotRewrittenInPlace) {
+    WriteFile("kept-elsewhere.txt", "another name for the old list");
+    ASSERT_EQ(::link("kept-elsewhere.txt", "reject.lst"), 0);
+    Load("[Tail]\n");
+    EXPECT_EQ(ReadFile("reject.lst"), "[Tail]\r\nsignature = \r\n\r\n");
+    EXPECT_EQ(ReadFile("kept-elsewhere.txt"), "another name for the old list")
+        << "a new file took the name; the old one was not cut";
 }
 
 TEST_F(DatabaseReader, ReadingTheRejectListItselfKeepsIt) {

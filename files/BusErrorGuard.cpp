@@ -1,11 +1,14 @@
-#include "scan/BusErrorGuard.h"
+#include "files/BusErrorGuard.h"
 
 #include <csetjmp>
 #include <csignal>
+#include <mutex>
 
 namespace {
 
 thread_local sigjmp_buf* currentRead = nullptr;
+std::mutex guardsLock;
+int guards = 0;
 struct sigaction previous {};
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
@@ -24,6 +27,10 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
 }  // namespace
 
 BusErrorGuard::BusErrorGuard() {
+    const std::lock_guard lock(guardsLock);
+    if (guards++ > 0) {
+        return;
+    }
     struct sigaction action {};
     action.sa_sigaction = OnBusError;
     action.sa_flags = SA_SIGINFO;
@@ -32,7 +39,10 @@ BusErrorGuard::BusErrorGuard() {
 }
 
 BusErrorGuard::~BusErrorGuard() {
-    ::sigaction(SIGBUS, &previous, nullptr);
+    const std::lock_guard lock(guardsLock);
+    if (--guards == 0) {
+        ::sigaction(SIGBUS, &previous, nullptr);
+    }
 }
 
 bool BusErrorGuard::Run(const std::function<void()>& read) {

@@ -1,4 +1,4 @@
-#include "scan/BusErrorGuard.h"
+#include "files/BusErrorGuard.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,8 @@
 // Reading a mapped file that shrinks under the mapping (truncated by another
 // process, or an I/O error of its file system) raises SIGBUS, which would end
 // the process. While a guard is alive, SIGBUS on a thread running Run only
-// ends that Run. One guard at a time, around the work that reads mappings.
+// ends that Run. Guards may overlap (a scan and a Make at once): the first
+// one takes the signal, the last one gives it back.
 class BusErrorGuard {
 public:
     BusErrorGuard();
