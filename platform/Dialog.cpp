@@ -243,17 +243,26 @@ void CDialog::CenterWindow() {
     if (!window_) {
         return;
     }
-    // The size the layout will give the window once shown, then the middle of
-    // the owner, or of the screen the window opens on.
+    // The size the layout will give the window once shown, then its frame's
+    // middle on the middle of the owner's frame, or of the screen the window
+    // opens on. A window not shown yet has no frame: it will get one like its
+    // owner's.
     window_->resize(window_->size().expandedTo(window_->minimumSizeHint()));
     const QScreen* screen = window_->screen();
-    const QWidget* owner = window_->parentWidget();
-    const QRect area = owner != nullptr    ? owner->window()->geometry()
+    const QWidget* owner =
+        window_->parentWidget() != nullptr ? window_->parentWidget()->window() : nullptr;
+    const QRect area = owner != nullptr    ? owner->frameGeometry()
                        : screen != nullptr ? screen->availableGeometry()
                                            : QRect();
-    if (area.isValid()) {
-        window_->move(area.center() - window_->rect().center());
+    if (!area.isValid()) {
+        return;
     }
+    QSize framed = window_->size();
+    if (owner != nullptr) {
+        framed += owner->frameGeometry().size() - owner->geometry().size();
+    }
+    // Moving a window places its frame.
+    window_->move(area.center() - QPoint(framed.width() / 2, framed.height() / 2));
 }
 
 CMenu* CDialog::GetSystemMenu() {
