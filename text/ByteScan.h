@@ -10,6 +10,9 @@
 // goes first in `set`, so that the later passes are short.
 inline std::size_t FindFirstByteOf(std::string_view text, std::string_view set) {
     std::size_t end = text.size();
+    if (end == 0) {
+        return 0;  // an empty view may have no data to search
+    }
     for (const char c : set) {
         if (const void* found = std::memchr(text.data(), c, end)) {
             end = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
