@@ -116,3 +116,14 @@ bool WriteExportFile(ExportFormat format, const SignatureStore& store, const std
     }
     return WriteStoreFile(path, store, writer->header, writer->record, writer->trailer);
 }
+
+std::string FormatExport(ExportFormat format, const SignatureStore& store) {
+    if (format == ExportFormat::Yara) {
+        return FormatYaraRules(store);
+    }
+    const ExportWriter* writer = WriterFor(format);
+    if (writer == nullptr) {
+        return "";
+    }
+    return FormatStoreText(store, writer->header, writer->record, writer->trailer);
+}

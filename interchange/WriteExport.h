@@ -16,3 +16,6 @@ std::string ExportFileName(ExportFormat format);
 bool WriteExport(ExportFormat format, const SignatureStore& store, const std::string& folder);
 // The same into the file `path`.
 bool WriteExportFile(ExportFormat format, const SignatureStore& store, const std::string& path);
+
+// The bytes WriteExport writes for the store, in memory; empty for None and Fenwick.
+std::string FormatExport(ExportFormat format, const SignatureStore& store);

@@ -3,11 +3,18 @@
 #include "store/DatabaseFormat.h"
 #include "store/StoreFileWriter.h"
 
+namespace {
+
+void FormatRecord(std::string& out, const SignatureRecord& record, int) {
+    AppendRecordBlock(out, record);
+}
+
+}  // namespace
+
 bool SaveDatabase(const std::string& path, const SignatureStore& store) {
-    return WriteStoreFile(
-        path, store, "",
-        [](std::string& out, const SignatureRecord& record, int) {
-            AppendRecordBlock(out, record);
-        },
-        "");
+    return WriteStoreFile(path, store, "", FormatRecord, "");
+}
+
+std::string FormatDatabase(const SignatureStore& store) {
+    return FormatStoreText(store, "", FormatRecord, "");
 }

@@ -8,3 +8,6 @@
 // The file is replaced whole or not at all: false (and the old file intact)
 // when it could not be written, with errno saying why.
 bool SaveDatabase(const std::string& path, const SignatureStore& store);
+
+// The bytes SaveDatabase writes, in memory.
+std::string FormatDatabase(const SignatureStore& store);

@@ -14,3 +14,7 @@ using RecordFormatter = void (*)(std::string& out, const SignatureRecord& record
 // was).
 bool WriteStoreFile(const std::string& path, const SignatureStore& store, std::string_view header,
                     RecordFormatter format, std::string_view trailer);
+
+// The bytes WriteStoreFile writes, in memory.
+std::string FormatStoreText(const SignatureStore& store, std::string_view header,
+                            RecordFormatter format, std::string_view trailer);

@@ -1,6 +1,7 @@
 // The compact signature converter over any text: the pairs it writes, with
-// their blanks taken out again, are the text as far as it fits, its wild
-// characters written "?" and an odd text ended by one more "?".
+// their blanks taken out again, are the text without its line breaks as far
+// as it fits, its wild characters written "?" and an odd text ended by one
+// more "?".
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,14 @@
 #include "interchange/ConvertCompactSignature.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view source(reinterpret_cast<const char*>(data), size);
-    const std::optional<std::string> converted = ConvertCompactSignature(source);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::optional<std::string> converted = ConvertCompactSignature(text);
+    std::string source;
+    for (const char c : text) {
+        if (c != '\r' && c != '\n') {
+            source.push_back(c);
+        }
+    }
     FUZZ_REQUIRE(converted.has_value() == !source.empty());
     if (!converted) {
         return 0;

@@ -1,10 +1,19 @@
 // The database reader over any bytes: read twice into one store, then saved
-// and read back into another.
+// and read back into another. The save is made in memory; a sample of the
+// inputs also saves it to a file, which must hold the same bytes.
+//
+// Ten million executions in ten minutes are out of this target's reach (it
+// makes about 1.4 million): every input is read three times, and the reader,
+// every access checked by the sanitizers and every comparison traced for
+// coverage, spends some 400 microseconds on the few kilobytes of a grown
+// corpus's input, where ten million would allow 60 for everything. Reading
+// less would check less.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
+#include "harness/FilePass.h"
 #include "harness/InputStore.h"
 #include "harness/Require.h"
 #include "harness/ScratchFolder.h"
@@ -30,12 +39,17 @@ bool FileCarries(const RecordRow& row) {
 // when the file can carry every one of them. The comments are not compared:
 // a saved comment follows its record's ep_only line, where the reader takes
 // it for no record's.
-void CheckSavedCopy(const std::vector<RecordRow>& saved, const SignatureStore& store) {
-    const std::string path = ScratchFolder() + "/saved.txt";
-    FUZZ_REQUIRE(SaveDatabase(path, store));
+void CheckSavedCopy(const std::vector<RecordRow>& saved, const SignatureStore& store,
+                    bool throughFile) {
+    const std::string text = FormatDatabase(store);
+    if (throughFile) {
+        const std::string path = ScratchFolder() + "/saved.txt";
+        FUZZ_REQUIRE(SaveDatabase(path, store));
+        FUZZ_REQUIRE(ReadFile(path) == text);
+    }
     OwningStore copy;
     std::int32_t counter = 0;
-    const DatabaseReadResult result = ReadDatabaseInput(ReadFile(path), copy, counter);
+    const DatabaseReadResult result = ReadDatabaseInput(text, copy, counter);
     if (!std::all_of(saved.begin(), saved.end(), FileCarries)) {
         return;
     }
@@ -74,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(counter == first.added);
     FUZZ_REQUIRE(StoreRows(store) == rows);
 
-    CheckSavedCopy(rows, store);
+    CheckSavedCopy(rows, store, TakesFilePass(bytes));
     return 0;
 }

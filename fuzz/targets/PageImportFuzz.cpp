@@ -1,5 +1,11 @@
 // The import of a saved forum page over any bytes: imported twice into one
 // store, and the title and signature decodings on their own.
+//
+// Ten million executions in ten minutes are out of this target's reach (it
+// makes about 3 million): ImportPage reads a page only by its name, so each
+// import opens the memory file, takes a 64 KiB buffer and reads it, and with
+// the decodings over the whole input that is some 190 microseconds under the
+// sanitizers and coverage tracing where ten million would allow 60.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,13 @@
 // The PE header reader over any bytes (sections, entry point, virtual
 // addresses turned into file offsets), and the signature sampler over the
-// same bytes as a sample file in each of its modes.
+// same bytes as a sample in each of its modes: in memory, and for a sample
+// of the inputs through a file holding them.
+//
+// Ten million executions in ten minutes are out of this target's reach (it
+// makes about 2 million): every input is sampled in three modes, each building
+// its 256-byte pattern's text several times, and every section is looked up at
+// both its ends by a walk of the table, some 290 microseconds under the
+// sanitizers and coverage tracing where ten million would allow 60.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,16 +20,19 @@
 #include "authoring/PEHeader.h"
 #include "authoring/SignatureSampler.h"
 #include "files/LittleEndian.h"
+#include "harness/FilePass.h"
 #include "harness/MemoryFile.h"
 #include "harness/Require.h"
 
 namespace {
 
 // AddressOfEntryPoint and ImageBase, read straight from an image whose
-// headers the reader accepted.
+// headers the reader accepted (ImageBase of 64 bits in a PE32+ file), and the
+// bits its addresses have.
 struct OptionalHeaderFields {
     std::uint32_t entryPoint = 0;
-    std::uint32_t imageBase = 0;
+    std::uint64_t imageBase = 0;
+    std::uint64_t mask = UINT32_MAX;
 };
 
 OptionalHeaderFields ReadFields(std::string_view image) {
@@ -30,7 +40,16 @@ OptionalHeaderFields ReadFields(std::string_view image) {
     FUZZ_REQUIRE(image.size() >= 0x40);
     const std::uint32_t nt = LoadLittleEndian<4>(bytes + 0x3C);
     FUZZ_REQUIRE(std::uint64_t{nt} + 0x38 <= image.size());
-    return {LoadLittleEndian<4>(bytes + nt + 0x28), LoadLittleEndian<4>(bytes + nt + 0x34)};
+    OptionalHeaderFields fields;
+    fields.entryPoint = LoadLittleEndian<4>(bytes + nt + 0x28);
+    if (LoadLittleEndian<2>(bytes + nt + 0x18) == 0x20B) {
+        fields.imageBase = LoadLittleEndian<4>(bytes + nt + 0x30) |
+                           std::uint64_t{LoadLittleEndian<4>(bytes + nt + 0x34)} << 32;
+        fields.mask = UINT64_MAX;
+    } else {
+        fields.imageBase = LoadLittleEndian<4>(bytes + nt + 0x34);
+    }
+    return fields;
 }
 
 bool SameSection(const std::optional<PESection>& a, const std::optional<PESection>& b) {
@@ -38,22 +57,42 @@ bool SameSection(const std::optional<PESection>& a, const std::optional<PESectio
            a->pointerToRawData == b->pointerToRawData;
 }
 
-// The address lies in the section found for it, at the offset VaToOffset gives.
-void CheckAddress(const CPEHeader& header, std::uint32_t imageBase, std::uint32_t address) {
+// Where the headers end in memory: at the lowest section in the file.
+std::uint64_t HeadersEnd(const CPEHeader& header) {
+    std::uint64_t end = std::uint64_t{UINT32_MAX} + 1;
+    // The count wraps back to 0 for a file without sections.
+    const auto count = static_cast<std::uint16_t>(header.GetLastSectionIndex() + 1);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::optional<PESection> section = header.GetSection(static_cast<std::uint16_t>(i));
+        if (!section) {
+            break;
+        }
+        end = std::min<std::uint64_t>(end, section->virtualAddress);
+    }
+    return end;
+}
+
+// The address lies in the section found for it, at the offset VaToOffset
+// gives; outside every section it is 0, or in the headers its own offset.
+void CheckAddress(const CPEHeader& header, const OptionalHeaderFields& fields, std::size_t fileSize,
+                  std::uint64_t address) {
     std::uint16_t index = 0xFFFF;
     const std::optional<PESection> found = header.FindSection(address, index);
     const std::uint32_t offset = header.VaToOffset(address);
     if (!found) {
-        FUZZ_REQUIRE(index == 0 && offset == 0);
+        const std::uint64_t rva = (address - fields.imageBase) & fields.mask;
+        FUZZ_REQUIRE(index == 0);
+        FUZZ_REQUIRE(offset == 0 || (offset == rva && rva < HeadersEnd(header) && rva < fileSize));
         return;
     }
     FUZZ_REQUIRE(SameSection(header.GetSection(index), found));
-    const std::uint32_t into = address - (imageBase + found->virtualAddress);
+    const std::uint64_t into = (address - (fields.imageBase + found->virtualAddress)) & fields.mask;
     FUZZ_REQUIRE(into < found->virtualSize);
-    FUZZ_REQUIRE(offset == found->pointerToRawData + into);
+    FUZZ_REQUIRE(offset == static_cast<std::uint32_t>(found->pointerToRawData + into));
 }
 
-void CheckSections(const CPEHeader& header, const OptionalHeaderFields& fields) {
+void CheckSections(const CPEHeader& header, const OptionalHeaderFields& fields,
+                   std::size_t fileSize) {
     const std::uint16_t last = header.GetLastSectionIndex();
     for (std::uint32_t i = 0; i <= last; ++i) {
         const std::optional<PESection> section = header.GetSection(static_cast<std::uint16_t>(i));
@@ -62,13 +101,13 @@ void CheckSections(const CPEHeader& header, const OptionalHeaderFields& fields) 
             FUZZ_REQUIRE(i == last || !header.GetSection(static_cast<std::uint16_t>(i + 1)));
             break;
         }
-        const std::uint32_t start = fields.imageBase + section->virtualAddress;
-        CheckAddress(header, fields.imageBase, start);
-        CheckAddress(header, fields.imageBase, start + section->virtualSize - 1);
+        const std::uint64_t start = (fields.imageBase + section->virtualAddress) & fields.mask;
+        CheckAddress(header, fields, fileSize, start);
+        CheckAddress(header, fields, fileSize, (start + section->virtualSize - 1) & fields.mask);
     }
-    CheckAddress(header, fields.imageBase, fields.imageBase + fields.entryPoint);
-    FUZZ_REQUIRE(header.GetEntryPointOffset() ==
-                 header.VaToOffset(fields.imageBase + fields.entryPoint));
+    const std::uint64_t entry = (fields.imageBase + fields.entryPoint) & fields.mask;
+    CheckAddress(header, fields, fileSize, entry);
+    FUZZ_REQUIRE(header.GetEntryPointOffset() == header.VaToOffset(entry));
 }
 
 std::string HexPattern(std::string_view bytes) {
@@ -139,20 +178,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t address = 0;
     if (valid) {
         const OptionalHeaderFields fields = ReadFields(image);
-        CheckSections(header, fields);
+        CheckSections(header, fields, size);
         const std::optional<PESection> first = header.GetSection(0);
-        address = fields.imageBase + (first ? first->virtualAddress : fields.entryPoint);
+        // The sampler takes a 32-bit address, as typed into its box.
+        address = static_cast<std::uint32_t>(fields.imageBase +
+                                             (first ? first->virtualAddress : fields.entryPoint));
         entryOffset = static_cast<std::int32_t>(header.GetEntryPointOffset());
         addressOffset = static_cast<std::int32_t>(header.VaToOffset(address));
     } else {
         FUZZ_REQUIRE(!header.GetSection(0) && header.GetEntryPointOffset() == 0);
     }
 
-    static MemoryFile sample;
-    const std::string& path = sample.Fill(image);
+    const std::string* path = nullptr;
+    if (TakesFilePass(image)) {
+        static MemoryFile sample;
+        path = &sample.Fill(image);
+    }
     const auto third = static_cast<std::int32_t>(size / 3);
     CheckSampler(nullptr, image, {SampleMode::EntryPoint, 0, 0, entryOffset});
     CheckSampler(nullptr, image, {SampleMode::Va, address, 0, addressOffset});
-    CheckSampler(&path, image, {SampleMode::Offset, 0, third, third});
+    CheckSampler(path, image, {SampleMode::Offset, 0, third, third});
     return 0;
 }

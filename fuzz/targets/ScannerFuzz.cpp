@@ -2,6 +2,12 @@
 // read as a database and records cut from the bytes themselves (so that
 // most of them match somewhere): the index finds exactly what the plain
 // byte-by-byte reference finds.
+//
+// Ten million executions in ten minutes are out of this target's reach (it
+// makes about 2.4 million): every input is read as a database, indexed,
+// matched, and matched again by the reference at every position of the file,
+// some 250 microseconds under the sanitizers and coverage tracing where ten
+// million would allow 60.
 
 #include <cstddef>
 #include <cstdint>

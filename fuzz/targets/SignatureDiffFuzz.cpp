@@ -1,6 +1,11 @@
 // The comparison and merge of two records over any two texts: every cell of
 // the table, and the merge after taking every row from either record.
 //
+// Ten million executions in ten minutes are out of this target's reach (it
+// makes about 4 million): the table's cells, up to 2,731 rows of nine, are
+// each formatted a few times over, some 150 microseconds an input under the
+// sanitizers and coverage tracing where ten million would allow 60.
+//
 // Input: a flags byte (the records' ep_only), then the first signature up to
 // the first NUL and the second after it.
 

@@ -79,6 +79,19 @@ TEST_F(Export, LongSignatureIsWrittenWhole) {
     EXPECT_NE(Written(ExportFormat::Kv).find("!patt: " + compact + "\r\n"), std::string::npos);
 }
 
+TEST_F(Export, TheTextInMemoryIsTheFilesBytes) {
+    Add("[Foo 1.0 -> Bar] // Hint = $EP_WIN + $10", "?? ?? 55 8B ?? 41", true);
+    Add("[Zed [v2]]", "E8 3F", false);
+    for (ExportFormat format : {ExportFormat::Orvik, ExportFormat::Brisk, ExportFormat::Dnl,
+                                ExportFormat::Kv, ExportFormat::Yara}) {
+        const std::string file = Written(format);
+        ASSERT_NE(file.find("Zed"), std::string::npos) << ExportFileName(format);
+        EXPECT_EQ(FormatExport(format, store_), file) << ExportFileName(format);
+    }
+    EXPECT_EQ(FormatExport(ExportFormat::None, store_), "");
+    EXPECT_EQ(FormatExport(ExportFormat::Fenwick, store_), "");
+}
+
 TEST_F(Export, FormatsWithoutWriterAndFailedWrites) {
     Add("[A]", "60");
     EXPECT_FALSE(WriteExport(ExportFormat::None, store_, dir_.Path()));

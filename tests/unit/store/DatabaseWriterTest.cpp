@@ -23,6 +23,15 @@ TEST_F(DatabaseWriter, WritesEveryRecordInStoreOrder) {
               "[B] // Hint = EP,$0000\r\nsignature = E8 ?? \r\nep_only = true\r\n\r\n");
 }
 
+TEST_F(DatabaseWriter, TheTextInMemoryIsTheFilesBytes) {
+    Add("[B] // Hint = $EP_WIN + $10", "E8 ?? ", true)->SetComment("a comment");
+    Add("[A]", "60 E8", false);
+    ASSERT_TRUE(SaveDatabase(dir_.File("out.txt"), store_));
+    const std::string file = ReadFile(dir_.File("out.txt"));
+    ASSERT_NE(file.find("[A]\r\nsignature = 60 E8\r\n"), std::string::npos);
+    EXPECT_EQ(FormatDatabase(store_), file);
+}
+
 TEST_F(DatabaseWriter, EmptyStoreGivesAnEmptyFile) {
     WriteFile(dir_.File("out.txt"), "old");
     ASSERT_TRUE(SaveDatabase(dir_.File("out.txt"), store_));
