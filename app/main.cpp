@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/OrganizerApp.h"
+#include "organizer/OrganizerApp.h"
 #include "res/Icons.h"
 #include "res/Resources.h"
 #include "res/resource.h"

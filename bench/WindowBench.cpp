@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/OrganizerDlg.h"
+#include "organizer/OrganizerDlg.h"
 #include "bench/BenchData.h"
 #include "res/Resources.h"
 #include "res/resource.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "authoring/AppendedRecord.h"
-#include "authoring/Hint.h"
+#include "text/Hint.h"
 #include "authoring/MakeRequest.h"
 #include "authoring/SampleFolderRun.h"
 #include "cli/CliSupport.h"

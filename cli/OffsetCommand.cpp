@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "authoring/PEHeader.h"
+#include "pe/PEHeader.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "files/MappedFile.h"

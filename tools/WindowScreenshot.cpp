@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "app/OrganizerDlg.h"
+#include "organizer/OrganizerDlg.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "authoring/Hint.h"
+#include "text/Hint.h"
 #include "text/AnsiText.h"
 
 std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,

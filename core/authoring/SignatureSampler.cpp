@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "authoring/PEHeader.h"
+#include "pe/PEHeader.h"
 #include "files/BusErrorGuard.h"
 #include "files/MappedFile.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "authoring/Hint.h"
+#include "text/Hint.h"
 #include "files/AtomicFileWriter.h"
 #include "interchange/ExportTexts.h"
 #include "text/BytePattern.h"

@@ -1,4 +1,4 @@
-#include "authoring/PEHeader.h"
+#include "pe/PEHeader.h"
 
 #include <algorithm>
 

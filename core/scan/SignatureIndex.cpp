@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "authoring/PEHeader.h"
+#include "pe/PEHeader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "authoring/Hint.h"
+#include "text/Hint.h"
 
 #include <cstdint>
 

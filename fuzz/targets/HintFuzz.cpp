@@ -12,7 +12,7 @@
 #include <string>
 
 #include "authoring/AppendedRecord.h"
-#include "authoring/Hint.h"
+#include "text/Hint.h"
 #include "harness/InputCursor.h"
 #include "harness/Require.h"
 #include "text/AnsiText.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "authoring/PEHeader.h"
+#include "pe/PEHeader.h"
 #include "authoring/SignatureSampler.h"
 #include "files/LittleEndian.h"
 #include "harness/FilePass.h"

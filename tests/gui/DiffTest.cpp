@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "dialogs/SignatureInfoDlg.h"
-#include "diff/DiffDlg.h"
+#include "dialogs/DiffDlg.h"
 #include "gui/OrganizerFixture.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Win32Constants.h"

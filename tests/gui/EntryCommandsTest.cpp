@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "dialogs/ViewSignatureDlg.h"
+#include "organizer/ViewSignatureDlg.h"
 #include "gui/OrganizerFixture.h"
 #include "platform/Win32Constants.h"
 

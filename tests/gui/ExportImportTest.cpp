@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "gui/OrganizerFixture.h"
-#include "interchange/ExportDlg.h"
+#include "dialogs/ExportDlg.h"
 #include "interchange/ImportPage.h"
 #include "interchange/WriteExport.h"
 #include "platform/Win32Api.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "authoring/MakeSignatureDlg.h"
+#include "dialogs/MakeSignatureDlg.h"
 #include "gui/OrganizerFixture.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Win32Constants.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/OrganizerDlg.h"
+#include "organizer/OrganizerDlg.h"
 #include "gui/DialogFixture.h"
 #include "platform/ReportListView.h"
 #include "res/resource.h"

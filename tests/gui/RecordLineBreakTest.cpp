@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <tuple>
 
-#include "authoring/MakeSignatureDlg.h"
+#include "dialogs/MakeSignatureDlg.h"
 #include "dialogs/SignatureConverterDlg.h"
 #include "gui/OrganizerFixture.h"
 #include "interchange/ImportPage.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <optional>
 
-#include "authoring/PEHeader.h"
+#include "pe/PEHeader.h"
 #include "text/BytePattern.h"
 
 namespace {

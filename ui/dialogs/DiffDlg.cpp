@@ -1,4 +1,4 @@
-#include "diff/DiffDlg.h"
+#include "dialogs/DiffDlg.h"
 
 #include "dialogs/SignatureInfoDlg.h"
 #include "platform/Win32Api.h"

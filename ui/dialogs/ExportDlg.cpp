@@ -1,8 +1,8 @@
-#include "interchange/ExportDlg.h"
+#include "dialogs/ExportDlg.h"
 
 #include <cerrno>
 
-#include "app/OrganizerDlg.h"
+#include "organizer/OrganizerDlg.h"
 #include "interchange/ExportFailure.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"

@@ -1,6 +1,6 @@
-#include "interchange/ImportDlg.h"
+#include "dialogs/ImportDlg.h"
 
-#include "app/OrganizerDlg.h"
+#include "organizer/OrganizerDlg.h"
 #include "interchange/ImportPage.h"
 #include "platform/FileDialog.h"
 #include "platform/Win32Api.h"

@@ -1,8 +1,8 @@
-#include "authoring/MakeSignatureDlg.h"
+#include "dialogs/MakeSignatureDlg.h"
 
 #include <cstdio>
 
-#include "app/OrganizerDlg.h"
+#include "organizer/OrganizerDlg.h"
 #include "platform/WaitCursor.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"

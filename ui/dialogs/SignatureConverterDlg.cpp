@@ -1,6 +1,6 @@
 #include "dialogs/SignatureConverterDlg.h"
 
-#include "app/OrganizerDlg.h"
+#include "organizer/OrganizerDlg.h"
 #include "interchange/ConvertCompactSignature.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"

@@ -1,6 +1,6 @@
 #include "dialogs/SignatureInfoDlg.h"
 
-#include "authoring/Hint.h"
+#include "text/Hint.h"
 #include "diff/SignatureDiff.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"

@@ -1,6 +1,6 @@
-#include "app/OrganizerApp.h"
+#include "organizer/OrganizerApp.h"
 
-#include "app/OrganizerDlg.h"
+#include "organizer/OrganizerDlg.h"
 #include "platform/SingleInstanceLock.h"
 
 COrganizerApp::COrganizerApp(std::string lockName) : lockName_(std::move(lockName)) {}

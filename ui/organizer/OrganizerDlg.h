@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/RecordColumns.h"
+#include "organizer/RecordColumns.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/ListCtrl.h"

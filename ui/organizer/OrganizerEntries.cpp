@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/OrganizerDlg.h"
-#include "dialogs/ViewSignatureDlg.h"
+#include "organizer/OrganizerDlg.h"
+#include "organizer/ViewSignatureDlg.h"
 #include "platform/Menu.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"

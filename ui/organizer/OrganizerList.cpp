@@ -2,8 +2,8 @@
 // navigation buttons, the counter and the enabling that follows the store.
 #include <cstdio>
 
-#include "app/OrganizerDlg.h"
-#include "app/RecordColumns.h"
+#include "organizer/OrganizerDlg.h"
+#include "organizer/RecordColumns.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "res/Icons.h"

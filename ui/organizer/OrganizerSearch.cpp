@@ -1,7 +1,7 @@
 // Search as you type in the Find box, "Go !" to a record number, and Reset.
 #include <string_view>
 
-#include "app/OrganizerDlg.h"
+#include "organizer/OrganizerDlg.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "res/resource.h"

@@ -1,4 +1,4 @@
-#include "app/RecordColumns.h"
+#include "organizer/RecordColumns.h"
 
 #include <cstdio>
 

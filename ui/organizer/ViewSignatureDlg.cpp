@@ -1,6 +1,6 @@
-#include "dialogs/ViewSignatureDlg.h"
+#include "organizer/ViewSignatureDlg.h"
 
-#include "authoring/Hint.h"
+#include "text/Hint.h"
 #include "res/resource.h"
 #include "text/SignatureDump.h"
 #include "ui_ViewSignatureDialog.h"

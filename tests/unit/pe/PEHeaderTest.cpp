@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "authoring/PEHeader.h"
+#include "pe/PEHeader.h"
 #include "support/PeBuilder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "authoring/Hint.h"
+#include "text/Hint.h"
 #include "text/NumberText.h"
 
 namespace {
