@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "organizer/OrganizerDlg.h"
 #include "bench/BenchData.h"
+#include "organizer/OrganizerDlg.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "store/DatabaseReader.h"

@@ -3,12 +3,12 @@
 #include <iostream>
 
 #include "authoring/AppendedRecord.h"
-#include "text/Hint.h"
 #include "authoring/MakeRequest.h"
 #include "authoring/SampleFolderRun.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "store/DatabaseFormat.h"
+#include "text/Hint.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "pe/PEHeader.h"
 #include "cli/CliSupport.h"
 #include "cli/Command.h"
 #include "files/MappedFile.h"
+#include "pe/PEHeader.h"
 #include "text/NumberText.h"
 
 namespace {

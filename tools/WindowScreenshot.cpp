@@ -23,10 +23,11 @@ int main(int argc, char** argv) {
     dialog.Window()->resize(980, 560);
     dialog.Window()->show();
     dialog.SetDlgItemPath(IDC_DATABASE_PATH, argv[1]);
-    for (int row = 0; row < 3; ++row) {
-        dialog.CurrentIndex() = row + 2;
-        dialog.SelectCurrent();
+    for (int row = 2; row < 5; ++row) {
+        dialog.RecordList().SetItemSelected(row, true);
+        dialog.RecordList().SetSelectionMark(row);
     }
+    dialog.UpdateSelectionStatus();
     int status = 1;
     QTimer::singleShot(500, [&] {
         status = dialog.Window()->grab().save(argv[2]) ? 0 : 1;

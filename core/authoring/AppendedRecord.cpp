@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "text/Hint.h"
 #include "text/AnsiText.h"
+#include "text/Hint.h"
 
 std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
                                                     std::string_view title, std::string_view anchor,

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pe/PEHeader.h"
 #include "files/BusErrorGuard.h"
 #include "files/MappedFile.h"
+#include "pe/PEHeader.h"
 
 void SignatureSampler::Begin(std::int32_t startOffset, std::int32_t length) {
     startOffset_ = startOffset;

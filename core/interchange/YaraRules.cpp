@@ -5,10 +5,10 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "text/Hint.h"
 #include "files/AtomicFileWriter.h"
 #include "interchange/ExportTexts.h"
 #include "text/BytePattern.h"
+#include "text/Hint.h"
 
 namespace {
 

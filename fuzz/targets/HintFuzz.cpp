@@ -12,10 +12,10 @@
 #include <string>
 
 #include "authoring/AppendedRecord.h"
-#include "text/Hint.h"
 #include "harness/InputCursor.h"
 #include "harness/Require.h"
 #include "text/AnsiText.h"
+#include "text/Hint.h"
 #include "text/NumberText.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 
-#include "pe/PEHeader.h"
 #include "authoring/SignatureSampler.h"
 #include "files/LittleEndian.h"
 #include "harness/FilePass.h"
 #include "harness/MemoryFile.h"
 #include "harness/Require.h"
+#include "pe/PEHeader.h"
 
 namespace {
 

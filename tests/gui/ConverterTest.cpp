@@ -13,8 +13,7 @@ protected:
     Converter() { Reopen(); }
 
     void Reopen() {
-        converter_.emplace();
-        converter_->owner = &dialog_;
+        converter_.emplace(dialog_);
         EXPECT_TRUE(converter_->Create());
         converter_->Window()->show();
     }

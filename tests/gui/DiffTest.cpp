@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "dialogs/SignatureInfoDlg.h"
 #include "dialogs/DiffDlg.h"
+#include "dialogs/SignatureInfoDlg.h"
 #include "gui/OrganizerFixture.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Win32Constants.h"

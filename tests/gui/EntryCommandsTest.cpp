@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "organizer/ViewSignatureDlg.h"
 #include "gui/OrganizerFixture.h"
+#include "organizer/ViewSignatureDlg.h"
 #include "platform/Win32Constants.h"
 
 namespace {

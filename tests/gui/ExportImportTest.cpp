@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "gui/OrganizerFixture.h"
 #include "dialogs/ExportDlg.h"
+#include "gui/OrganizerFixture.h"
 #include "interchange/ImportPage.h"
 #include "interchange/WriteExport.h"
 #include "platform/Win32Api.h"
@@ -98,8 +98,7 @@ TEST_F(OrganizerWindow, ExportOnAnEmptyStoreOpensNothingAndItsDialogOffersNoForm
     dialog_.Dispatch(Notification::ButtonClicked, IDC_EXPORT, info);
     EXPECT_TRUE(platform_->modalCaptions.empty());
 
-    CExportDlg exporter;
-    exporter.owner = &dialog_;
+    CExportDlg exporter(dialog_);
     ASSERT_TRUE(exporter.Create());
     for (int id : {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV,
                    IDC_FORMAT_FENWICK, IDC_FORMAT_YARA}) {

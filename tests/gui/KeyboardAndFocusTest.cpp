@@ -127,7 +127,7 @@ TEST_F(KeyboardAndFocus, TheWindowMenuOpensFromTheKeyboardWithItsFirstItemHighli
 
 TEST_F(KeyboardAndFocus, DialogsMadeWithoutAParentOpenOverTheActiveWindow) {
     dialog_.Window()->move(40, 30);
-    CSignatureConverterDlg converter;
+    CSignatureConverterDlg converter(dialog_);
     ASSERT_TRUE(converter.Create());
     EXPECT_EQ(converter.Window()->parentWidget(), dialog_.Window());
     const QPoint owner = dialog_.Window()->geometry().center();

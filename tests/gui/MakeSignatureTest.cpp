@@ -35,7 +35,6 @@ std::string PeWithCode(const std::string& code, std::uint32_t entry = 0x1010) {
 class MakeDialog : public OrganizerWindow {
 protected:
     MakeDialog() {
-        make_.owner = &dialog_;
         EXPECT_TRUE(make_.Create());
         make_.Window()->show();
         std::filesystem::create_directory(Samples());
@@ -77,7 +76,7 @@ protected:
         MakeClick(IDC_RUN_MAKE);
     }
 
-    CMakeSignatureDlg make_;
+    CMakeSignatureDlg make_{dialog_};
 };
 
 TEST_F(MakeDialog, OpensWithItsBoxesCheckedAndTheRulesApplied) {

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "organizer/OrganizerDlg.h"
 #include "gui/DialogFixture.h"
+#include "organizer/OrganizerDlg.h"
 #include "platform/ReportListView.h"
 #include "res/resource.h"
 

@@ -54,8 +54,7 @@ protected:
                                                   .Bytes(0x400, HexBytes("55 8B EC 6A FF"))
                                                   .MinimumSize(0x600)
                                                   .Build());
-        CMakeSignatureDlg make;
-        make.owner = &dialog_;
+        CMakeSignatureDlg make(dialog_);
         ASSERT_TRUE(make.Create());
         make.SetDlgItemPath(IDC_FOLDER, dir_.File("samples"));
         ClickButton(make, IDC_AUTO_LENGTH);
@@ -69,8 +68,7 @@ protected:
     }
 
     void Convert() {
-        CSignatureConverterDlg converter;
-        converter.owner = &dialog_;
+        CSignatureConverterDlg converter(dialog_);
         ASSERT_TRUE(converter.Create());
         auto* editor = ControlOf<QPlainTextEdit>(converter, IDC_EDITOR);
         editor->setPlainText("60E8..\r\n..5D");

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "organizer/OrganizerDlg.h"
 #include "interchange/ExportFailure.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
@@ -25,7 +24,7 @@ const std::vector<MessageMapEntry<CExportDlg>>& CExportDlg::MessageMap() {
     return map;
 }
 
-CExportDlg::CExportDlg(QWidget* parent) : CDialog(parent) {}
+CExportDlg::CExportDlg(StoreHost& host, QWidget* parent) : CDialog(parent), host_(host) {}
 
 void CExportDlg::SetupTemplate(QDialog& window) {
     Ui::ExportDialog ui;
@@ -35,7 +34,7 @@ void CExportDlg::SetupTemplate(QDialog& window) {
 bool CExportDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CenterWindow();
-    if (owner == nullptr || owner->Store().GetCount() == 0) {
+    if (host_.Store().GetCount() == 0) {
         for (int id : kFormatButtons) {
             EnableWindow(id, false);
         }
@@ -65,12 +64,9 @@ void CExportDlg::OnYara() {
 }
 
 void CExportDlg::OnOK() {
-    if (owner == nullptr) {
-        return;
-    }
     const std::string file = ExportFileName(format_);
     // A file that could not be written is said, and another try is possible.
-    if (!file.empty() && !WriteExport(format_, owner->Store(), "")) {
+    if (!file.empty() && !WriteExport(format_, host_.Store(), "")) {
         MessageBox(Window(), ExportFailureText(file, GetCurrentDirectory(), errno),
                    "Not exported !", MB_ICONERROR | MB_OK);
         return;

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "dialogs/StoreHost.h"
 #include "interchange/WriteExport.h"
 #include "platform/Dialog.h"
-
-class COrganizerDlg;
 
 // Writes the main window's store in the format of another detector, into
 // the current directory, which it shows.
 class CExportDlg : public CDialog {
 public:
-    explicit CExportDlg(QWidget* parent = nullptr);
-
-    // The main window whose store is written; nothing is written without one.
-    COrganizerDlg* owner = nullptr;
+    explicit CExportDlg(StoreHost& host, QWidget* parent = nullptr);
 
 protected:
     void SetupTemplate(QDialog& window) override;
@@ -30,4 +26,5 @@ private:
     void OnYara();
 
     ExportFormat format_ = ExportFormat::None;
+    StoreHost& host_;
 };

@@ -1,6 +1,5 @@
 #include "dialogs/ImportDlg.h"
 
-#include "organizer/OrganizerDlg.h"
 #include "interchange/ImportPage.h"
 #include "platform/FileDialog.h"
 #include "platform/Win32Api.h"
@@ -16,7 +15,7 @@ const std::vector<MessageMapEntry<CImportDlg>>& CImportDlg::MessageMap() {
     return map;
 }
 
-CImportDlg::CImportDlg(QWidget* parent) : CDialog(parent) {}
+CImportDlg::CImportDlg(StoreHost& host, QWidget* parent) : CDialog(parent), host_(host) {}
 
 void CImportDlg::SetupTemplate(QDialog& window) {
     Ui::ImportDialog ui;
@@ -26,9 +25,7 @@ void CImportDlg::SetupTemplate(QDialog& window) {
 bool CImportDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CenterWindow();
-    if (owner != nullptr) {
-        owner->SortBySignature();
-    }
+    host_.SortBySignature();
     for (int id :
          {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV, IDC_SOURCE_SITE}) {
         CheckDlgButton(id, 0);
@@ -57,7 +54,7 @@ int CImportDlg::ImportChosen() {
         if (chooser.DoModal() != IDOK) {
             return 0;
         }
-        return ImportPage(owner->Store(), owner->RecordCounter(), chooser.GetPathName()).added;
+        return ImportPage(host_.Store(), host_.RecordCounter(), chooser.GetPathName()).added;
     }
     if (source_ == Source::SavedSite) {
         const std::string folder =
@@ -65,18 +62,15 @@ int CImportDlg::ImportChosen() {
         if (folder.empty()) {
             return 0;
         }
-        return ImportSavedSite(owner->Store(), owner->RecordCounter(), folder).added;
+        return ImportSavedSite(host_.Store(), host_.RecordCounter(), folder).added;
     }
     return 0;
 }
 
 void CImportDlg::OnOK() {
-    if (owner == nullptr) {
-        return;
-    }
     if (ImportChosen() > 0) {
-        owner->MarkChanged();
+        host_.MarkChanged();
     }
-    owner->RefreshList();
+    host_.RefreshList();
     CDialog::OnOK();
 }

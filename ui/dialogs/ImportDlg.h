@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dialogs/StoreHost.h"
 #include "platform/Dialog.h"
-
-class COrganizerDlg;
 
 // Adds the records of a page saved from the forum, or of every page of a
 // saved site, to the main window's store.
@@ -10,10 +9,7 @@ class CImportDlg : public CDialog {
 public:
     enum class Source { Orvik = 1, Brisk = 2, Dnl = 3, Kv = 4, SavedPage = 5, SavedSite = 6 };
 
-    explicit CImportDlg(QWidget* parent = nullptr);
-
-    // The main window whose store receives the records; nothing is read without one.
-    COrganizerDlg* owner = nullptr;
+    explicit CImportDlg(StoreHost& host, QWidget* parent = nullptr);
 
 protected:
     void SetupTemplate(QDialog& window) override;
@@ -30,4 +26,5 @@ private:
     int ImportChosen();
 
     Source source_ = Source::SavedPage;
+    StoreHost& host_;
 };

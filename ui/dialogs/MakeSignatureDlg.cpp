@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "organizer/OrganizerDlg.h"
 #include "platform/WaitCursor.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
@@ -47,7 +46,8 @@ const std::vector<MessageMapEntry<CMakeSignatureDlg>>& CMakeSignatureDlg::Messag
     return map;
 }
 
-CMakeSignatureDlg::CMakeSignatureDlg(QWidget* parent) : CDialog(parent) {}
+CMakeSignatureDlg::CMakeSignatureDlg(StoreHost& host, QWidget* parent)
+    : CDialog(parent), host_(host) {}
 
 void CMakeSignatureDlg::SetupTemplate(QDialog& window) {
     Ui::MakeSignatureDialog ui;
@@ -263,13 +263,13 @@ void CMakeSignatureDlg::OnCancel() {
 }
 
 void CMakeSignatureDlg::OnOK() {
-    if (running_ || owner == nullptr) {
+    if (running_) {
         return;
     }
     const NewRecordText text{sampler_.CurrentText(), GetDlgItemText(IDC_TITLE),
                              anchors_.GetItemText(anchors_.GetCurSel()), GetDlgItemText(IDC_SHIFT),
                              epOnly_.GetCheck() == 1};
-    if (owner->AppendNewRecord(text, *this)) {
+    if (host_.AppendNewRecord(text, *this)) {
         CDialog::OnOK();
     }
 }

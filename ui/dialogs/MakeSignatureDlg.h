@@ -7,19 +7,15 @@
 
 #include "authoring/MakeRequest.h"
 #include "authoring/SignatureSampler.h"
+#include "dialogs/StoreHost.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 
-class COrganizerDlg;
-
 // Builds a new signature from a folder of sample files and appends it, with a
-// title and a hint, to the owner's store.
+// title and a hint, to the host's store.
 class CMakeSignatureDlg : public CDialog {
 public:
-    explicit CMakeSignatureDlg(QWidget* parent = nullptr);
-
-    // The main window whose store receives the record; nothing is appended without one.
-    COrganizerDlg* owner = nullptr;
+    explicit CMakeSignatureDlg(StoreHost& host, QWidget* parent = nullptr);
 
     const std::string& CurrentText() const { return sampler_.CurrentText(); }
     bool IsRunning() const { return running_; }
@@ -79,4 +75,5 @@ private:
     std::chrono::steady_clock::time_point runStart_;
     std::chrono::steady_clock::time_point lastPump_;
     std::vector<std::pair<int, bool>> lockedControls_;
+    StoreHost& host_;
 };

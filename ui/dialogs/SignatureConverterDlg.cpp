@@ -1,6 +1,5 @@
 #include "dialogs/SignatureConverterDlg.h"
 
-#include "organizer/OrganizerDlg.h"
 #include "interchange/ConvertCompactSignature.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
@@ -16,7 +15,8 @@ const std::vector<MessageMapEntry<CSignatureConverterDlg>>& CSignatureConverterD
     return map;
 }
 
-CSignatureConverterDlg::CSignatureConverterDlg(QWidget* parent) : CDialog(parent) {}
+CSignatureConverterDlg::CSignatureConverterDlg(StoreHost& host, QWidget* parent)
+    : CDialog(parent), host_(host) {}
 
 void CSignatureConverterDlg::SetupTemplate(QDialog& window) {
     Ui::SignatureConverterDialog ui;
@@ -71,13 +71,10 @@ void CSignatureConverterDlg::OnReset() {
 }
 
 void CSignatureConverterDlg::OnOK() {
-    if (owner == nullptr) {
-        return;
-    }
     const NewRecordText text{GetDlgItemText(IDC_EDITOR, kMaxConvertedLength),
                              GetDlgItemText(IDC_TITLE), anchors_.GetItemText(anchors_.GetCurSel()),
                              GetDlgItemText(IDC_SHIFT), epOnly_.GetCheck() == 1};
-    if (owner->AppendNewRecord(text, *this)) {
+    if (host_.AppendNewRecord(text, *this)) {
         CDialog::OnOK();
     }
 }

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "dialogs/StoreHost.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
-
-class COrganizerDlg;
 
 // Turns a compact signature of another detector into the database's text and
 // appends it, with a title, a hint and the flag, to the main window's store.
 class CSignatureConverterDlg : public CDialog {
 public:
-    explicit CSignatureConverterDlg(QWidget* parent = nullptr);
-
-    // The main window whose store receives the record; nothing is appended without one.
-    COrganizerDlg* owner = nullptr;
+    explicit CSignatureConverterDlg(StoreHost& host, QWidget* parent = nullptr);
 
 protected:
     void SetupTemplate(QDialog& window) override;
@@ -33,4 +29,5 @@ private:
     CComboBoxEx anchors_;
     CComboBoxEx sourceStyle_;
     CRichEditCtrl editor_;
+    StoreHost& host_;
 };

@@ -1,11 +1,11 @@
 #include "dialogs/SignatureInfoDlg.h"
 
-#include "text/Hint.h"
 #include "diff/SignatureDiff.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "res/resource.h"
 #include "text/AnsiText.h"
+#include "text/Hint.h"
 #include "text/Limits.h"
 #include "text/SignatureDump.h"
 #include "ui_SignatureInfoDialog.h"

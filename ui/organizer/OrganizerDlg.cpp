@@ -1,12 +1,12 @@
 #include "organizer/OrganizerDlg.h"
 
-#include "organizer/RecordColumns.h"
 #include "authoring/AppendedRecord.h"
-#include "dialogs/MakeSignatureDlg.h"
-#include "dialogs/SignatureConverterDlg.h"
 #include "dialogs/DiffDlg.h"
 #include "dialogs/ExportDlg.h"
 #include "dialogs/ImportDlg.h"
+#include "dialogs/MakeSignatureDlg.h"
+#include "dialogs/SignatureConverterDlg.h"
+#include "organizer/RecordColumns.h"
 #include "platform/FileDialog.h"
 #include "platform/Menu.h"
 #include "platform/WaitCursor.h"
@@ -158,8 +158,7 @@ bool COrganizerDlg::SaveThroughChooser() {
 }
 
 void COrganizerDlg::OnMake() {
-    CMakeSignatureDlg dialog;
-    dialog.owner = this;
+    CMakeSignatureDlg dialog(*this);
     if (dialog.DoModal() == IDOK) {
         RefreshList();
     }
@@ -170,8 +169,7 @@ void COrganizerDlg::OnSysCommand(int commandId) {
         CDialog::OnSysCommand(commandId);
         return;
     }
-    CSignatureConverterDlg dialog;
-    dialog.owner = this;
+    CSignatureConverterDlg dialog(*this);
     if (dialog.DoModal() == IDOK) {
         RefreshList();
     }
@@ -181,14 +179,12 @@ void COrganizerDlg::OnExport() {
     if (store_.GetCount() == 0) {
         return;
     }
-    CExportDlg dialog(Window());
-    dialog.owner = this;
+    CExportDlg dialog(*this, Window());
     dialog.DoModal();
 }
 
 void COrganizerDlg::OnImport() {
-    CImportDlg dialog(Window());
-    dialog.owner = this;
+    CImportDlg dialog(*this, Window());
     dialog.DoModal();
 }
 

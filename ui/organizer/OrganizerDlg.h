@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/StoreHost.h"
 #include "organizer/RecordColumns.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
@@ -12,17 +13,9 @@
 #include "text/Limits.h"
 
 // The main window: owns the record store, the database path, the virtual
-// record list, search and the buttons that open the other dialogs.
-// What the Append of the Make and converter dialogs turns into a record.
-struct NewRecordText {
-    std::string signature;
-    std::string title;  // as typed, without brackets
-    std::string anchor;
-    std::string shift;
-    bool epOnly = false;
-};
-
-class COrganizerDlg : public CDialog {
+// record list, search and the buttons that open the other dialogs, which
+// reach the store through StoreHost.
+class COrganizerDlg : public CDialog, public StoreHost {
 public:
     // How the Find box searches: in titles, at the start of signatures, anywhere in them.
     enum class SearchMode { ByName = 1, StartHex = 2, ContainHex = 3 };
@@ -34,24 +27,17 @@ public:
     void LoadDatabase();
     bool SaveDatabase(const std::string& path);
     void ClearStore();
-    // Adds a record a dialog made: the store re-sorted by signature with the
-    // marker on that column, then Add. A duplicate is refused with a box
-    // owned by `boxOwner` and freed. True when the store took the record.
-    bool AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner);
-    // The Append of the Make and converter dialogs: an empty signature or
-    // title refused with a box owned by `from`, else the record (numbered with
-    // the store's count, title bracketed and hinted) through AddNewRecord.
-    bool AppendNewRecord(const NewRecordText& text, CDialog& from);
-    // The order records are added in, with the marker on the Signature column.
-    void SortBySignature();
-    std::int32_t& RecordCounter() { return recordCounter_; }
+    bool AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner) override;
+    bool AppendNewRecord(const NewRecordText& text, CDialog& from) override;
+    void SortBySignature() override;
+    std::int32_t& RecordCounter() override { return recordCounter_; }
     // Takes a record out of the store for good; the caller frees it.
     std::unique_ptr<SignatureRecord> TakeRecord(int index);
     // Whether the store holds changes no file has (made, killed, merged,
     // converted or imported records since the last save, Reset or start).
     bool HasUnsavedChanges() const { return unsavedChanges_; }
-    void MarkChanged() { unsavedChanges_ = true; }
-    void RefreshList();
+    void MarkChanged() override { unsavedChanges_ = true; }
+    void RefreshList() override;
     void SetSortColumn(RecordColumn column);
     void SelectCurrent();
     void ClearSelection();
@@ -63,9 +49,9 @@ public:
     bool CopyEntryToClipboard();
     void ViewEntry();
 
-    SignatureStore& Store() { return store_; }
+    SignatureStore& Store() override { return store_; }
     CListCtrl& RecordList() { return recordList_; }
-    int& CurrentIndex() { return currentIndex_; }
+    int CurrentIndex() const { return currentIndex_; }
     const std::string& DatabasePath() const { return databasePath_; }
 
 protected:

@@ -1,7 +1,7 @@
 #include "organizer/ViewSignatureDlg.h"
 
-#include "text/Hint.h"
 #include "res/resource.h"
+#include "text/Hint.h"
 #include "text/SignatureDump.h"
 #include "ui_ViewSignatureDialog.h"
 
