@@ -5,10 +5,10 @@
 #include "cli/Command.h"
 #include "cli/ScanSupport.h"
 #include "scan/FileScanner.h"
+#include "scan/HitReport.h"
 #include "scan/JsonText.h"
 #include "scan/ScanTargets.h"
 #include "scan/SignatureIndex.h"
-#include "scan/TestBench.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ public:
             all.insert(all.end(), cleanFiles.begin(), cleanFiles.end());
             before = ScanFiles(all, *oldIndex);
         }
-        const BenchReport report = MakeBenchReport(index, samples, clean, oldIndex.get(), before);
+        const HitReport report = MakeHitReport(index, samples, clean, oldIndex.get(), before);
         ReportUnreadable(report.unreadable);
         return PrintOutput(json_ ? Json(index, report) : Table(index, report));
     }
@@ -81,10 +81,10 @@ private:
         return text;
     }
 
-    std::string Table(const SignatureIndex& index, const BenchReport& report) const {
+    std::string Table(const SignatureIndex& index, const HitReport& report) const {
         std::string out = "number  samples    clean  title\n";
         for (int i = 0; i < index.RecordCount(); ++i) {
-            const BenchReport::Tally& tally = report.tallies[static_cast<std::size_t>(i)];
+            const HitReport::Tally& tally = report.tallies[static_cast<std::size_t>(i)];
             out += Line("%6d  %7d  %7d  ", index.Record(i).number, tally.samples, tally.clean);
             out.append(index.Record(i).Title()).append("\n");
         }
@@ -106,7 +106,7 @@ private:
         if (!baseline_.empty()) {
             out += "files identified otherwise than by " + baseline_ + ": " +
                    std::to_string(report.changes.size()) + "\n";
-            for (const BenchReport::Change& change : report.changes) {
+            for (const HitReport::Change& change : report.changes) {
                 out.append("  ").append(change.path).append("\n");
                 for (const std::string& title : change.added) {
                     out.append("    + ").append(title).append("\n");
@@ -134,10 +134,10 @@ private:
         return out + "]";
     }
 
-    std::string Json(const SignatureIndex& index, const BenchReport& report) const {
+    std::string Json(const SignatureIndex& index, const HitReport& report) const {
         std::string out = "{\"records\": [";
         for (int i = 0; i < index.RecordCount(); ++i) {
-            const BenchReport::Tally& tally = report.tallies[static_cast<std::size_t>(i)];
+            const HitReport::Tally& tally = report.tallies[static_cast<std::size_t>(i)];
             out.append(i == 0 ? "\n  " : ",\n  ")
                 .append("{\"number\": ")
                 .append(std::to_string(index.Record(i).number))
@@ -154,7 +154,7 @@ private:
         out.append(",\n \"unidentified\": ").append(JsonList(report.unidentified, JsonFromPath));
         out.append(",\n \"changes\": [");
         for (std::size_t i = 0; i < report.changes.size(); ++i) {
-            const BenchReport::Change& change = report.changes[i];
+            const HitReport::Change& change = report.changes[i];
             out.append(i == 0 ? "\n  " : ",\n  ")
                 .append("{\"path\": ")
                 .append(JsonFromPath(change.path))

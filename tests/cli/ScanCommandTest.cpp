@@ -187,7 +187,7 @@ TEST_F(RuvoSigScan, BadFilesAreCountedAndNothingStops) {
     EXPECT_NE(usage.err.find("DB... -- PATH..."), std::string::npos);
 }
 
-TEST_F(RuvoSigScan, TestBenchReportsHitsFalsePositivesAndChanges) {
+TEST_F(RuvoSigScan, TestHitReportsHitsFalsePositivesAndChanges) {
     WriteFile(Path("old.txt"),
               "[Aurel]\nsignature = 55 8B EC\nep_only = true\n\n"
               "[Plain MZ]\nsignature = 4D 5A\nep_only = false\n\n");

@@ -1,4 +1,4 @@
-#include "scan/TestBench.h"
+#include "scan/HitReport.h"
 
 #include <algorithm>
 #include <set>
@@ -23,10 +23,10 @@ std::vector<std::string> Missing(const std::set<std::string>& from,
 
 }  // namespace
 
-BenchReport MakeBenchReport(const SignatureIndex& index, const std::vector<FileScan>& samples,
-                            const std::vector<FileScan>& clean, const SignatureIndex* baselineIndex,
-                            const std::vector<FileScan>& baseline) {
-    BenchReport report;
+HitReport MakeHitReport(const SignatureIndex& index, const std::vector<FileScan>& samples,
+                        const std::vector<FileScan>& clean, const SignatureIndex* baselineIndex,
+                        const std::vector<FileScan>& baseline) {
+    HitReport report;
     report.tallies.resize(static_cast<std::size_t>(index.RecordCount()));
     for (const FileScan& scan : samples) {
         for (const int record : scan.records) {
@@ -47,7 +47,7 @@ BenchReport MakeBenchReport(const SignatureIndex& index, const std::vector<FileS
         }
     }
     for (int record = 0; record < index.RecordCount(); ++record) {
-        const BenchReport::Tally& tally = report.tallies[static_cast<std::size_t>(record)];
+        const HitReport::Tally& tally = report.tallies[static_cast<std::size_t>(record)];
         if (tally.samples == 0 && tally.clean == 0) {
             report.silent.push_back(record);
         }

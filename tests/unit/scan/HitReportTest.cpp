@@ -1,4 +1,4 @@
-#include "scan/TestBench.h"
+#include "scan/HitReport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 namespace {
 
-class TestBenchTest : public StoreFixture {};
+class HitReportTest : public StoreFixture {};
 
-TEST_F(TestBenchTest, TalliesSilentNoisyUnidentifiedAndChanges) {
+TEST_F(HitReportTest, TalliesSilentNoisyUnidentifiedAndChanges) {
     Add("[Good]", "60 E8");
     Add("[Noisy]", "4D 5A");
     Add("[Silent]", "90 90");
@@ -28,7 +28,7 @@ TEST_F(TestBenchTest, TalliesSilentNoisyUnidentifiedAndChanges) {
     const std::vector<FileScan> before = {{"s1", {good}, 0, false},  {"s2", {good}, 0, false},
                                           {"s3", {good}, 0, false},  {"s4", {}, 5, false},
                                           {"c1", {noisy}, 0, false}, {"c2", {}, 0, true}};
-    const BenchReport report = MakeBenchReport(index, samples, clean, &index, before);
+    const HitReport report = MakeHitReport(index, samples, clean, &index, before);
 
     EXPECT_EQ(report.tallies[static_cast<std::size_t>(good)].samples, 2);
     EXPECT_EQ(report.tallies[static_cast<std::size_t>(noisy)].samples, 1);

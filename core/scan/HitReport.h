@@ -9,7 +9,7 @@
 // What a database's records find among samples (files they should identify)
 // and clean files (files they must not), and, against an older database,
 // which files changed how they are identified.
-struct BenchReport {
+struct HitReport {
     struct Tally {
         int samples = 0;
         int clean = 0;
@@ -31,6 +31,6 @@ struct BenchReport {
 // `samples` and `clean` are the scans of the two sets of files by `index`;
 // `baseline` the scans of the same files, samples then clean, by
 // `baselineIndex`, or null when there is no baseline.
-BenchReport MakeBenchReport(const SignatureIndex& index, const std::vector<FileScan>& samples,
-                            const std::vector<FileScan>& clean, const SignatureIndex* baselineIndex,
-                            const std::vector<FileScan>& baseline);
+HitReport MakeHitReport(const SignatureIndex& index, const std::vector<FileScan>& samples,
+                        const std::vector<FileScan>& clean, const SignatureIndex* baselineIndex,
+                        const std::vector<FileScan>& baseline);
