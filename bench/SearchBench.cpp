@@ -5,19 +5,16 @@
 
 #include "bench/BenchData.h"
 #include "store/DatabaseReader.h"
+#include "store/OwningStore.h"
 #include "store/RecordSearch.h"
 #include "store/SignatureStore.h"
 
 namespace {
 
 const SignatureStore& SearchStore() {
-    static SignatureStore store;
+    static OwningStore store;
     static const bool loaded = [] {
-        store.ownsElements = true;
-        ResetStore(store);
         DatabaseReadOptions options;
-        options.makeBackup = false;
-        options.rejectListPath.clear();
         std::int32_t counter = 0;
         return ReadDatabase(BenchDatabasePath(), store, counter, options).opened;
     }();

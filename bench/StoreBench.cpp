@@ -15,6 +15,7 @@
 #include "bench/BenchData.h"
 #include "store/DatabaseReader.h"
 #include "store/DatabaseWriter.h"
+#include "store/OwningStore.h"
 #include "store/RecordArena.h"
 #include "store/RecordComparators.h"
 #include "store/SignatureStore.h"
@@ -26,18 +27,14 @@ namespace {
 class LoadedStore {
 public:
     LoadedStore() {
-        store_.ownsElements = true;
-        ResetStore(store_);
         DatabaseReadOptions options;
-        options.makeBackup = false;
-        options.rejectListPath.clear();
         std::int32_t counter = 0;
         ReadDatabase(BenchDatabasePath(), store_, counter, options);
     }
     SignatureStore& Store() { return store_; }
 
 private:
-    SignatureStore store_;
+    OwningStore store_;
 };
 
 LoadedStore& Loaded() {
@@ -52,17 +49,13 @@ std::string FileBytes() {
 
 DatabaseReadOptions NoSideFiles() {
     DatabaseReadOptions options;
-    options.makeBackup = false;
-    options.rejectListPath.clear();
     return options;
 }
 
 void BM_Read(benchmark::State& state) {
     BenchDatabasePath();
     for (auto _ : state) {
-        auto store = std::make_unique<SignatureStore>();
-        store->ownsElements = true;
-        ResetStore(*store);
+        auto store = std::make_unique<OwningStore>();
         std::int32_t counter = 0;
         benchmark::DoNotOptimize(ReadDatabase(BenchDatabasePath(), *store, counter, NoSideFiles()));
         state.PauseTiming();
@@ -90,9 +83,7 @@ void BM_Memory(benchmark::State& state) {
     const std::size_t fileSize = FileBytes().size();
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks + RecordArena::ChunkBytes();
-        SignatureStore store;
-        store.ownsElements = true;
-        ResetStore(store);
+        OwningStore store;
         std::int32_t counter = 0;
         ReadDatabase(BenchDatabasePath(), store, counter, NoSideFiles());
         const std::size_t after = mallinfo2().uordblks + RecordArena::ChunkBytes();
@@ -199,9 +190,7 @@ void BM_Save_Floor(benchmark::State& state) {
 void BM_Free(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = std::make_unique<SignatureStore>();
-        store->ownsElements = true;
-        ResetStore(*store);
+        auto store = std::make_unique<OwningStore>();
         std::int32_t counter = 0;
         ReadDatabase(BenchDatabasePath(), *store, counter, NoSideFiles());
         state.ResumeTiming();

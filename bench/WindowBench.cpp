@@ -14,6 +14,7 @@
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "store/DatabaseReader.h"
+#include "store/OwningStore.h"
 #include "store/SignatureStore.h"
 
 namespace {
@@ -40,9 +41,7 @@ void BM_OpenWindow(benchmark::State& state) {
 void BM_OpenWindow_Floor(benchmark::State& state) {
     const std::string& path = BenchDatabasePath();
     for (auto _ : state) {
-        auto store = std::make_unique<SignatureStore>();
-        store->ownsElements = true;
-        ResetStore(*store);
+        auto store = std::make_unique<OwningStore>();
         std::int32_t counter = 0;
         DatabaseReadOptions options;
         options.rejectListPath = path + ".reject.lst";

@@ -10,6 +10,7 @@
 #include "store/DatabaseFormat.h"
 #include "store/DatabaseReader.h"
 #include "store/DatabaseWriter.h"
+#include "store/OwningStore.h"
 #include "store/RecordComparators.h"
 
 namespace {
@@ -43,9 +44,7 @@ int CannotWrite(const std::string& what, int error) {
 }
 
 std::unique_ptr<SignatureStore> NewStore() {
-    auto store = std::make_unique<SignatureStore>();
-    store->ownsElements = true;
-    ResetStore(*store);
+    auto store = std::make_unique<OwningStore>();
     return store;
 }
 
@@ -99,8 +98,6 @@ void AddSortOption(CLI::App& command, std::string& key) {
 bool LoadDatabases(const std::vector<std::string>& paths, SignatureStore& store, LoadCounts& counts,
                    std::string& rejectText) {
     DatabaseReadOptions options;
-    options.makeBackup = false;
-    options.rejectListPath.clear();
     options.rejectSink = [&rejectText](std::string_view block) { rejectText.append(block); };
     for (const std::string& path : paths) {
         std::int32_t recordCounter = store.GetCount();

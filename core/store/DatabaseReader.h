@@ -8,11 +8,12 @@
 #include "store/SignatureStore.h"
 
 struct DatabaseReadOptions {
-    // Copy the file to its backup path (extension "BAK") before reading it.
-    bool makeBackup = true;
+    // Copy the file to its backup path (extension "BAK") before reading it;
+    // only the organizer asks for it.
+    bool makeBackup = false;
     // Where incomplete records are listed; recreated at every read and removed
     // again when nothing was rejected. Empty: rejected records are only counted.
-    std::string rejectListPath = "reject.lst";
+    std::string rejectListPath;
     // Given each rejected record in the reject-list form, whether or not a list is written.
     std::function<void(std::string_view block)> rejectSink;
 };

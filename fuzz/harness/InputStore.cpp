@@ -1,16 +1,9 @@
 #include "harness/InputStore.h"
 
-OwningStore::OwningStore() {
-    ownsElements = true;
-    ResetStore(*this);
-}
-
 DatabaseReadResult ReadDatabaseInput(std::string_view bytes, SignatureStore& store,
                                      std::int32_t& recordCounter,
                                      std::function<void(std::string_view)> rejectSink) {
     DatabaseReadOptions options;
-    options.makeBackup = false;
-    options.rejectListPath.clear();
     options.rejectSink = std::move(rejectSink);
     return ReadDatabaseBytes(bytes, store, recordCounter, options);
 }

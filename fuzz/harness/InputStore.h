@@ -7,12 +7,7 @@
 #include <vector>
 
 #include "store/DatabaseReader.h"
-
-// A store that frees its records, in the state the organizer starts with.
-class OwningStore : public SignatureStore {
-public:
-    OwningStore();
-};
+#include "store/OwningStore.h"
 
 // Reads a database held in memory into the store, without a backup or a
 // reject list; each rejected record's block goes to `rejectSink` when given.

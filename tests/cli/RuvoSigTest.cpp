@@ -9,6 +9,7 @@
 #include "interchange/WriteExport.h"
 #include "store/DatabaseReader.h"
 #include "store/DatabaseWriter.h"
+#include "store/OwningStore.h"
 #include "store/RecordComparators.h"
 #include "support/PeBuilder.h"
 #include "support/ProcessRunner.h"
@@ -34,12 +35,7 @@ protected:
 
     // The store the organizer holds after reading the files in turn.
     struct OrganizerStore {
-        OrganizerStore() {
-            store.ownsElements = true;
-            store.SetCapacity(1024);
-            store.SetGrowBy(128);
-        }
-        SignatureStore store;
+        OwningStore store;
     };
 
     void ReadLikeTheOrganizer(SignatureStore& store, const std::vector<std::string>& paths) {

@@ -8,6 +8,7 @@
 #include "interchange/WriteExport.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "store/OwningStore.h"
 #include "support/StoreFixture.h"
 
 namespace {
@@ -26,9 +27,7 @@ protected:
     // The store as read from the same pages into a fresh store of one record.
     std::vector<std::string> Expected(
         const std::function<void(SignatureStore&, std::int32_t&)>& read) {
-        SignatureStore store;
-        store.ownsElements = true;
-        ResetStore(store);
+        OwningStore store;
         std::int32_t counter = 0;
         for (int i = 0; i < dialog_.Store().GetCount(); ++i) {
             store.Add(new SignatureRecord(*dialog_.Store().GetAt(i)));

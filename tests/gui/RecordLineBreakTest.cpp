@@ -137,7 +137,6 @@ TEST_F(RecordLineBreaks, NoRecordHoldsOneAndASaveReadsBackTheSame) {
     SignatureStore copy;
     std::int32_t counter = 0;
     DatabaseReadOptions options;
-    options.makeBackup = false;
     ReadDatabase(dir_.File("saved.txt"), copy, counter, options);
     // The same records, as a database line carries them: without blanks at the end or twice.
     std::vector<Row> carried;

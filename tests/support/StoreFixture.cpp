@@ -1,17 +1,16 @@
 #include "support/StoreFixture.h"
 
-StoreFixture::StoreFixture() {
-    store_.ownsElements = true;
-    ResetStore(store_);
-}
-
 DatabaseReadResult StoreFixture::Load(std::string_view content, const std::string& name) {
     WriteFile(dir_.File(name), content);
     return ReadPath(dir_.File(name));
 }
 
 DatabaseReadResult StoreFixture::ReadPath(const std::string& path) {
-    return ReadDatabase(path, store_, recordCounter_);
+    // As the organizer reads: with the backup copy and the reject list.
+    DatabaseReadOptions options;
+    options.makeBackup = true;
+    options.rejectListPath = "reject.lst";
+    return ReadDatabase(path, store_, recordCounter_, options);
 }
 
 SignatureRecord* StoreFixture::Add(std::string_view title, std::string_view signature,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/DatabaseReader.h"
+#include "store/OwningStore.h"
 #include "store/SignatureStore.h"
 #include "support/TempDir.h"
 
@@ -16,8 +17,6 @@ std::vector<std::string> StoreRows(const SignatureStore& store);
 // directory (where the reject list goes) for the test's lifetime.
 class StoreFixture : public ::testing::Test {
 protected:
-    StoreFixture();
-
     // Writes `content` to `name` in the folder and reads it into the store.
     DatabaseReadResult Load(std::string_view content, const std::string& name = "userdb.txt");
     DatabaseReadResult ReadPath(const std::string& path);
@@ -28,6 +27,6 @@ protected:
 
     TempDir dir_;
     CurrentDirectory inDir_{dir_.Path()};
-    SignatureStore store_;
+    OwningStore store_;
     std::int32_t recordCounter_ = 0;
 };

@@ -244,6 +244,7 @@ void COrganizerDlg::LoadDatabase() {
     }
     BeginWaitCursor();
     DatabaseReadOptions options;
+    options.makeBackup = true;
     options.rejectListPath = kRejectList;
     const DatabaseReadResult result = ReadDatabase(databasePath_, store_, recordCounter_, options);
     if (!result.opened) {

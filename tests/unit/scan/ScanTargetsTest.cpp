@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "scan/FileScanner.h"
+#include "store/OwningStore.h"
 #include "support/StoreFixture.h"
 #include "support/TempDir.h"
 
@@ -54,9 +55,7 @@ TEST_F(ScanTargetsTest, PathsGivenAreKeptInOrderWithTheirErrors) {
     EXPECT_EQ(targets[1].error, ENOENT);
     EXPECT_EQ(targets[2].error, 0);
 
-    SignatureStore store;
-    store.ownsElements = true;
-    ResetStore(store);
+    OwningStore store;
     auto* record = new SignatureRecord;
     record->SetTexts("[MZ]", "4D 5A", "");
     store.Add(record);

@@ -9,6 +9,7 @@
 #include "store/DatabaseBackup.h"
 #include "store/DatabaseWriter.h"
 #include "store/NormalizeLine.h"
+#include "store/OwningStore.h"
 #include "store/RecordComparators.h"
 #include "support/StoreFixture.h"
 
@@ -63,8 +64,7 @@ TEST_F(DatabaseReader, SavedRecordsReadBackInFileOrderNumbersAndSignatureOrder) 
     Add("[Alpha 2.0]", "60 E8 ?? ??");
     ASSERT_TRUE(SaveDatabase(dir_.File("saved.txt"), store_));
 
-    SignatureStore fresh;
-    fresh.ownsElements = true;
+    OwningStore fresh;
     std::int32_t counter = 0;
     const DatabaseReadResult result = ReadDatabase(dir_.File("saved.txt"), fresh, counter);
     EXPECT_TRUE(result.opened);
@@ -268,9 +268,7 @@ TEST_F(DatabaseReader, BytesInMemoryReadAsTheFileWithThem) {
     content += std::string("[C]\0hidden\nsignature = 61\nnote\nep_only = 1\n[D]\n", 47);
     Load(content);
     const RowList fromFile = Rows();
-    SignatureStore store;
-    store.ownsElements = true;
-    ResetStore(store);
+    OwningStore store;
     std::int32_t counter = 0;
     const DatabaseReadResult result = ReadDatabaseBytes(content, store, counter, {});
     EXPECT_TRUE(result.opened);
