@@ -13,6 +13,7 @@
 
 #include "files/BusErrorGuard.h"
 #include "files/UniqueFd.h"
+#include "pe/EntryPointOffset.h"
 
 namespace {
 

@@ -75,7 +75,3 @@ private:
     AtomTable twoByteAtoms_;
     AtomTable fourByteAtoms_;
 };
-
-// The file offset of a PE file's entry point, as the sampler takes it;
-// nothing for a file that is not a PE.
-std::optional<std::uint64_t> EntryPointOffset(std::span<const std::uint8_t> file);

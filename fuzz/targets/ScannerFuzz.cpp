@@ -17,6 +17,7 @@
 #include "harness/InputCursor.h"
 #include "harness/InputStore.h"
 #include "harness/Require.h"
+#include "pe/EntryPointOffset.h"
 #include "scan/SignatureIndex.h"
 #include "support/ReferenceMatcher.h"
 

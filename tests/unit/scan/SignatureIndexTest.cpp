@@ -5,6 +5,7 @@
 #include <random>
 #include <span>
 
+#include "pe/EntryPointOffset.h"
 #include "support/PeBuilder.h"
 #include "support/RandomSignatures.h"
 #include "support/ReferenceMatcher.h"
