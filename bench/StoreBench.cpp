@@ -47,17 +47,13 @@ std::string FileBytes() {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-DatabaseReadOptions NoSideFiles() {
-    DatabaseReadOptions options;
-    return options;
-}
-
 void BM_Read(benchmark::State& state) {
     BenchDatabasePath();
     for (auto _ : state) {
         auto store = std::make_unique<OwningStore>();
         std::int32_t counter = 0;
-        benchmark::DoNotOptimize(ReadDatabase(BenchDatabasePath(), *store, counter, NoSideFiles()));
+        benchmark::DoNotOptimize(
+            ReadDatabase(BenchDatabasePath(), *store, counter, DatabaseReadOptions{}));
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
@@ -85,7 +81,7 @@ void BM_Memory(benchmark::State& state) {
         const std::size_t before = mallinfo2().uordblks + RecordArena::ChunkBytes();
         OwningStore store;
         std::int32_t counter = 0;
-        ReadDatabase(BenchDatabasePath(), store, counter, NoSideFiles());
+        ReadDatabase(BenchDatabasePath(), store, counter, DatabaseReadOptions{});
         const std::size_t after = mallinfo2().uordblks + RecordArena::ChunkBytes();
         state.counters["bytes_per_record"] =
             static_cast<double>(after - before) / std::max(store.GetCount(), 1);
@@ -192,7 +188,7 @@ void BM_Free(benchmark::State& state) {
         state.PauseTiming();
         auto store = std::make_unique<OwningStore>();
         std::int32_t counter = 0;
-        ReadDatabase(BenchDatabasePath(), *store, counter, NoSideFiles());
+        ReadDatabase(BenchDatabasePath(), *store, counter, DatabaseReadOptions{});
         state.ResumeTiming();
         store.reset();
     }

@@ -28,10 +28,13 @@ SampleOutcome SignatureSampler::SampleMapped(const CMappedFile& file, SampleMode
                                              std::optional<std::int32_t>* entryPointOffset) {
     // Everything read from the mapping is read here, so a file cut short
     // leaves the run as it was.
+    // Nothing the read jumps out of on SIGBUS may need destroying: the
+    // header lives outside it.
     Placement placement;
+    CPEHeader header;
     const BusErrorGuard guard;
     const bool read = BusErrorGuard::Run([&] {
-        placement = Place(file.GetData(), file.GetSize(), mode, virtualAddress);
+        placement = Place(file.GetData(), file.GetSize(), mode, virtualAddress, header);
         if (placement.outcome == SampleOutcome::Sampled) {
             std::memcpy(sample_.data(), file.GetData() + placement.startOffset,
                         static_cast<std::size_t>(placement.length));
@@ -50,7 +53,8 @@ SampleOutcome SignatureSampler::SampleMapped(const CMappedFile& file, SampleMode
 SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint32_t size,
                                             SampleMode mode, std::uint32_t virtualAddress,
                                             std::optional<std::int32_t>* entryPointOffset) {
-    const Placement placement = Place(data, size, mode, virtualAddress);
+    CPEHeader header;
+    const Placement placement = Place(data, size, mode, virtualAddress, header);
     Accept(placement, entryPointOffset);
     if (placement.outcome == SampleOutcome::Sampled) {
         Merge(data + startOffset_);
@@ -59,15 +63,14 @@ SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint3
 }
 
 SignatureSampler::Placement SignatureSampler::Place(const std::uint8_t* data, std::uint32_t size,
-                                                    SampleMode mode,
-                                                    std::uint32_t virtualAddress) const {
+                                                    SampleMode mode, std::uint32_t virtualAddress,
+                                                    CPEHeader& header) const {
     Placement placement{SampleOutcome::Sampled, startOffset_, length_, std::nullopt};
     if (data == nullptr || size == 0) {
         placement.outcome = SampleOutcome::Skipped;
         return placement;
     }
     if (mode != SampleMode::Offset) {
-        CPEHeader header;
         if (!header.Attach(data, size)) {
             placement.outcome = SampleOutcome::NotPe;
             return placement;

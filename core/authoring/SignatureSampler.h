@@ -13,6 +13,7 @@ enum class SampleMode { EntryPoint, Va, Offset };
 enum class SampleOutcome { Sampled, Skipped, NotPe, Unreadable };
 
 class CMappedFile;
+class CPEHeader;
 
 // Builds a pattern from samples of many files: the bytes at the same place in
 // every file, a nibble on which two samples disagree becoming "?".
@@ -60,7 +61,7 @@ private:
         std::optional<std::int32_t> entryPointOffset;
     };
     Placement Place(const std::uint8_t* data, std::uint32_t size, SampleMode mode,
-                    std::uint32_t virtualAddress) const;
+                    std::uint32_t virtualAddress, CPEHeader& header) const;
     // Takes the placement's start and length for the run and reports its entry point.
     void Accept(const Placement& placement, std::optional<std::int32_t>* entryPointOffset);
     // Merges the sample's bytes (length_ of them) into the cells.

@@ -178,7 +178,7 @@ bool AtomicFileWriter::Open() {
         out_.Attach(fd);
         return true;
     }
-    // A regular file here is one only /proc reaches, such as standard output.
+    // A regular file here is one no link text leads to, such as a deleted one behind /proc.
     const int truncate = S_ISREG(target_.info.st_mode) ? O_TRUNC : 0;
     const int fd = ::open(target_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | truncate);
     if (fd < 0) {

@@ -15,7 +15,8 @@
 // cut; it keeps its mode, and its owner and group where the process may set
 // them. An existing file this process may not write is refused. A device or
 // FIFO is written in place; a descriptor this process has open (/dev/stdout)
-// is written through.
+// is written through. Should the folder fail to flush after the rename,
+// Commit fails with the new file already in place.
 //
 // Every failure returns false with errno set to the system's reason, which
 // Error() also keeps.

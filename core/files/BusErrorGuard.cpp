@@ -46,13 +46,15 @@ BusErrorGuard::~BusErrorGuard() {
 }
 
 bool BusErrorGuard::Run(const std::function<void()>& read) {
+    // A Run inside another's read gives the outer one back when it ends.
+    sigjmp_buf* const outer = currentRead;
     sigjmp_buf jump;
     if (sigsetjmp(jump, 1) != 0) {
-        currentRead = nullptr;
+        currentRead = outer;
         return false;
     }
     currentRead = &jump;
     read();
-    currentRead = nullptr;
+    currentRead = outer;
     return true;
 }

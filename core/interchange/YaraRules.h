@@ -16,8 +16,11 @@ struct YaraExportCounts {
 // must stand at the entry point). A record whose signature is not valid
 // becomes a comment naming it.
 //
-// The entry point is YARA's pe.entry_point, which reads PE32 and PE32+ files
-// as the loader does, as the sampler and the scanner do.
+// The entry point is YARA's pe.entry_point. It reads PE32 and PE32+ files as
+// the sampler and the scanner do, but for crafted ones: where sections
+// overlap it takes the last that starts at or below the entry point, it
+// bounds a section by its raw size, and it rounds a raw pointer down to the
+// file alignment where that is below 0x200.
 std::string FormatYaraRules(const SignatureStore& store, YaraExportCounts* counts = nullptr);
 
 // FormatYaraRules into `path`, replacing the file whole or not at all; false,

@@ -188,7 +188,8 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
         return {};
     }
     TextLineReader reader(file.Get());
-    // Creating the list over the database being read would empty it before it is read.
+    // A list named as the database being read would replace it, or remove it when nothing is
+    // rejected.
     return ReadLines(reader, store, recordCounter, options,
                      !options.rejectListPath.empty() && !SameFile(options.rejectListPath, path));
 }

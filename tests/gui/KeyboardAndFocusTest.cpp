@@ -104,25 +104,30 @@ TEST_F(KeyboardAndFocus, TheWindowFitsA1024By768ScreenAndOpensCentred) {
 TEST_F(KeyboardAndFocus, TheWindowMenuOpensFromTheKeyboardWithItsFirstItemHighlighted) {
     auto* button = dialog_.Window()->findChild<QToolButton*>("systemMenuButton");
     ASSERT_NE(button, nullptr);
-    button->setFocus(Qt::TabFocusReason);
-    QString highlighted;
-    bool opened = false;
-    // Runs inside the menu's own loop; whatever it finds, the menu ends.
-    QTimer::singleShot(100, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) {
-            return;
-        }
-        opened = true;
-        highlighted = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
-        QTest::keyClick(menu, Qt::Key_Return);
-        menu->close();
-    });
-    QTest::keyClick(button, Qt::Key_Space);
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(highlighted.toStdString(), "Signature convertor");
-    EXPECT_EQ(platform_->modalCaptions, std::vector<std::string>{"Signature Converter"})
-        << "Return chose it";
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        platform_->modalCaptions.clear();
+        button->setFocus(Qt::TabFocusReason);
+        QString highlighted;
+        bool opened = false;
+        // Runs in the menu's own loop once it is open; the menu ends either way.
+        QObject::connect(
+            button->menu(), &QMenu::aboutToShow, button,
+            [&] {
+                QTimer::singleShot(0, button->menu(), [&] {
+                    opened = true;
+                    QAction* active = button->menu()->activeAction();
+                    highlighted = active != nullptr ? active->text() : QString();
+                    QTest::keyClick(button->menu(), Qt::Key_Return);
+                    button->menu()->close();
+                });
+            },
+            Qt::SingleShotConnection);
+        QTest::keyClick(button, key);
+        EXPECT_TRUE(opened) << key;
+        EXPECT_EQ(highlighted.toStdString(), "Signature convertor") << key;
+        EXPECT_EQ(platform_->modalCaptions, std::vector<std::string>{"Signature Converter"})
+            << "Return chose it";
+    }
 }
 
 TEST_F(KeyboardAndFocus, DialogsMadeWithoutAParentOpenOverTheActiveWindow) {

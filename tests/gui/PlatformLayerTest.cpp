@@ -138,8 +138,13 @@ TEST_F(ControlKinds, AnEditKeepsTheFirstLineOfWhatIsPasted) {
     QApplication::clipboard()->setText("one\ntwo");
     Control<QComboBox>(IDC_SHIFT)->lineEdit()->paste();
     EXPECT_EQ(Text(IDC_SHIFT), "one") << "a combo box's edit field too";
-    Dlg().SetDlgItemText(IDC_FIND, "set\nby the program");
-    EXPECT_EQ(Text(IDC_FIND), "set");
+    auto* find = Control<QLineEdit>(IDC_FIND);
+    find->setText("abcd");
+    find->setCursorPosition(2);
+    QApplication::clipboard()->setText("XY\nZ");
+    find->paste();
+    EXPECT_EQ(Text(IDC_FIND), "abXYcd") << "the rest of the field stays";
+    EXPECT_EQ(find->cursorPosition(), 4);
 }
 
 // A dialog with a multi-line edit, a one-line edit and a default button.
@@ -185,6 +190,15 @@ TEST_F(MultiLineEdit, TypedAndPastedLettersBecomeCapitals) {
     EXPECT_EQ(Text(IDC_EDITOR), "60E8....5DEB FEX") << "the cursor stays at the end";
     Dlg().SetDlgItemText(IDC_EDITOR, "set\nlow");
     EXPECT_EQ(Text(IDC_EDITOR), "SET\r\nLOW");
+}
+
+TEST_F(MultiLineEdit, UndoTakesBackWhatWasTypedCapitalsAndAll) {
+    QTest::keyClicks(Editor(), "ab");
+    ASSERT_EQ(Text(IDC_EDITOR), "AB");
+    Editor()->undo();
+    EXPECT_EQ(Text(IDC_EDITOR), "") << "not back to the letters as typed";
+    Editor()->redo();
+    EXPECT_EQ(Text(IDC_EDITOR), "AB");
 }
 
 TEST_F(MultiLineEdit, EnterPressesTheDefaultButton) {

@@ -67,7 +67,8 @@ void CExportDlg::OnOK() {
     const std::string file = ExportFileName(format_);
     // A file that could not be written is said, and another try is possible.
     if (!file.empty() && !WriteExport(format_, host_.Store(), "")) {
-        MessageBox(Window(), ExportFailureText(file, GetCurrentDirectory(), errno),
+        const int error = errno;
+        MessageBox(Window(), ExportFailureText(file, GetCurrentDirectory(), error),
                    "Not exported !", MB_ICONERROR | MB_OK);
         return;
     }

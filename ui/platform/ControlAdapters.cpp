@@ -1,12 +1,13 @@
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -42,17 +43,35 @@ void Deselect(QComboBox& combo, QLineEdit& field) {
     field.setCursorPosition(cursor);
 }
 
-// What a single-line edit keeps of typed or pasted text, as on Win32: the
-// first line only (line breaks before any text are dropped), capitals in an
-// upper-case edit, digits alone in a number edit.
+// What a single-line edit keeps of what is typed or pasted into it, as on
+// Win32: of the text that came in, its first line (line breaks before any
+// text dropped), the rest of the field as it was; capitals in an upper-case
+// edit; digits alone in a number edit.
 class SingleLineValidator : public QValidator {
 public:
-    SingleLineValidator(bool upperCase, bool digitsOnly, QObject* parent)
-        : QValidator(parent), upperCase_(upperCase), digitsOnly_(digitsOnly) {}
+    SingleLineValidator(QLineEdit& edit, bool upperCase, bool digitsOnly)
+        : QValidator(&edit), upperCase_(upperCase), digitsOnly_(digitsOnly), before_(edit.text()) {
+        QObject::connect(&edit, &QLineEdit::textChanged, this,
+                         [this](const QString& text) { before_ = text; });
+    }
 
     State validate(QString& input, int& cursor) const override {
-        input = FirstLine(input);
-        cursor = std::min(cursor, static_cast<int>(input.size()));
+        // The text that came in lies between what the field kept of its start and its end.
+        qsizetype start = 0;
+        while (start < input.size() && start < before_.size() && input[start] == before_[start]) {
+            ++start;
+        }
+        qsizetype end = 0;
+        while (end < input.size() - start && end < before_.size() - start &&
+               input[input.size() - 1 - end] == before_[before_.size() - 1 - end]) {
+            ++end;
+        }
+        const QString added = input.mid(start, input.size() - start - end);
+        if (added.contains('\r') || added.contains('\n')) {
+            const QString line = FirstLine(added);
+            input = input.left(start) + line + input.right(end);
+            cursor = static_cast<int>(start + line.size());
+        }
         if (upperCase_) {
             input = input.toUpper();
         }
@@ -63,19 +82,22 @@ public:
         return Acceptable;
     }
 
+private:
     static QString FirstLine(const QString& text) {
-        static const QRegularExpression kBreak("[\\r\\n]");
         qsizetype start = 0;
         while (start < text.size() && (text[start] == '\r' || text[start] == '\n')) {
             ++start;
         }
-        const qsizetype end = text.indexOf(kBreak, start);
-        return text.mid(start, end < 0 ? -1 : end - start);
+        qsizetype end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            ++end;
+        }
+        return text.mid(start, end - start);
     }
 
-private:
     bool upperCase_;
     bool digitsOnly_;
+    QString before_;
 };
 
 template <class Widget>
@@ -100,8 +122,8 @@ class EditAdapter : public AdapterOf<QLineEdit> {
 public:
     void Prepare(QWidget& widget, const QWidget&) const override {
         auto& edit = static_cast<QLineEdit&>(widget);
-        edit.setValidator(new SingleLineValidator(edit.property("upperCase").toBool(),
-                                                  edit.property("digitsOnly").toBool(), &edit));
+        edit.setValidator(new SingleLineValidator(edit, edit.property("upperCase").toBool(),
+                                                  edit.property("digitsOnly").toBool()));
         if (edit.property("centred").toBool()) {
             edit.setAlignment(Qt::AlignCenter);
         }
@@ -115,8 +137,7 @@ public:
 protected:
     bool Set(QLineEdit& edit, const QString& text) const override {
         const QSignalBlocker quiet(&edit);
-        const QString line = SingleLineValidator::FirstLine(text);
-        edit.setText(edit.property("upperCase").toBool() ? line.toUpper() : line);
+        edit.setText(edit.property("upperCase").toBool() ? text.toUpper() : text);
         // As on Win32, setting an edit's text always raises its change notification.
         return true;
     }
@@ -150,10 +171,12 @@ protected:
 
 // Keys of a multi-line edit in a dialog, as on Win32 without the want-return
 // style: Enter goes to the dialog (its default button), Ctrl+Enter breaks
-// the line; Tab and Shift+Tab move the focus, Ctrl+Tab types a tab.
+// the line; Tab and Shift+Tab move the focus, Ctrl+Tab types a tab. In an
+// upper-case edit, letters typed or pasted with the keyboard go in as
+// capitals, so that undo takes back what went in.
 class DialogEditKeys : public QObject {
 public:
-    using QObject::QObject;
+    DialogEditKeys(bool upperCase, QObject* parent) : QObject(parent), upperCase_(upperCase) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -181,12 +204,31 @@ protected:
                 }
                 return false;
             default:
-                return false;
+                return upperCase_ && Capitalize(*edit, *key);
         }
     }
+
+private:
+    static bool Capitalize(QPlainTextEdit& edit, const QKeyEvent& key) {
+        if (key.matches(QKeySequence::Paste)) {
+            edit.insertPlainText(QGuiApplication::clipboard()->text().toUpper());
+            return true;
+        }
+        const QString upper = key.text().toUpper();
+        if (upper == key.text()) {
+            return false;
+        }
+        QKeyEvent capital(key.type(), key.key(), key.modifiers(), upper, key.isAutoRepeat(),
+                          static_cast<ushort>(key.count()));
+        QCoreApplication::sendEvent(&edit, &capital);
+        return true;
+    }
+
+    bool upperCase_;
 };
 
-// Turns the letters of every change to an upper-case edit into capitals,
+// Whatever else comes into an upper-case edit (a paste from its menu, a
+// drop, text set by the program) is turned into capitals once it is in,
 // one character for one so that the cursor keeps its place.
 void KeepUpperCase(QPlainTextEdit& edit) {
     QTextDocument* document = edit.document();
@@ -213,8 +255,9 @@ public:
     void Prepare(QWidget& widget, const QWidget&) const override {
         auto& edit = static_cast<QPlainTextEdit&>(widget);
         edit.setTabChangesFocus(true);
-        edit.installEventFilter(new DialogEditKeys(&edit));
-        if (edit.property("upperCase").toBool()) {
+        const bool upperCase = edit.property("upperCase").toBool();
+        edit.installEventFilter(new DialogEditKeys(upperCase, &edit));
+        if (upperCase) {
             KeepUpperCase(edit);
         }
     }
@@ -240,8 +283,8 @@ class ComboAdapter : public AdapterOf<QComboBox> {
 public:
     void Prepare(QWidget& widget, const QWidget&) const override {
         auto& combo = static_cast<QComboBox&>(widget);
-        if (combo.isEditable()) {
-            combo.setValidator(new SingleLineValidator(false, false, &combo));
+        if (QLineEdit* field = combo.lineEdit()) {
+            field->setValidator(new SingleLineValidator(*field, false, false));
         }
     }
     void Wire(QWidget& widget, CDialog& dialog, int id) const override {

@@ -139,7 +139,10 @@ void MarkerHeaderView::paintSection(QPainter* painter, const QRect& rect, int lo
         const int textLeft = (alignment & Qt::AlignRight) != 0     ? rect.right() - 4 - width
                              : (alignment & Qt::AlignHCenter) != 0 ? rect.center().x() - width / 2
                                                                    : rect.left() + 4;
-        const int x = std::min(textLeft + width + 4, rect.right() - pixmap.width() - 4);
+        // Beside the text, on the side the text leaves free.
+        const int x = (alignment & Qt::AlignRight) != 0
+                          ? std::max(rect.left() + 4, textLeft - pixmap.width() - 4)
+                          : std::min(textLeft + width + 4, rect.right() - pixmap.width() - 4);
         painter->drawPixmap(x, rect.top() + (rect.height() - pixmap.height()) / 2, pixmap);
     }
 }
