@@ -1,5 +1,6 @@
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/Failure.h"
+#include "cli/Output.h"
 #include "interchange/ConvertCompactSignature.h"
 
 namespace {

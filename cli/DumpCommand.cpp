@@ -1,5 +1,5 @@
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/Output.h"
 #include "text/SignatureDump.h"
 
 namespace {

@@ -2,8 +2,10 @@
 #include <iostream>
 #include <map>
 
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/Failure.h"
+#include "cli/Options.h"
+#include "cli/StoreLoading.h"
 #include "interchange/WriteExport.h"
 #include "interchange/YaraRules.h"
 

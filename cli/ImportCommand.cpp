@@ -2,8 +2,10 @@
 
 #include <iostream>
 
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/Failure.h"
+#include "cli/Output.h"
+#include "cli/StoreLoading.h"
 #include "interchange/ImportPage.h"
 
 namespace {

@@ -5,8 +5,10 @@
 #include "authoring/AppendedRecord.h"
 #include "authoring/MakeRequest.h"
 #include "authoring/SampleFolderRun.h"
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/Failure.h"
+#include "cli/Options.h"
+#include "cli/Output.h"
 #include "store/DatabaseFormat.h"
 #include "text/Hint.h"
 

@@ -2,8 +2,11 @@
 
 #include <iostream>
 
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/Failure.h"
+#include "cli/Options.h"
+#include "cli/Output.h"
+#include "cli/StoreLoading.h"
 #include "files/AtomicFileWriter.h"
 
 namespace {

@@ -1,7 +1,9 @@
 #include <cstdio>
 
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/Failure.h"
+#include "cli/Options.h"
+#include "cli/Output.h"
 #include "files/MappedFile.h"
 #include "pe/PEHeader.h"
 #include "text/NumberText.h"

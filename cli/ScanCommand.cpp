@@ -2,9 +2,11 @@
 #include <cstring>
 #include <iostream>
 
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/Failure.h"
+#include "cli/Output.h"
 #include "cli/ScanSupport.h"
+#include "cli/StoreLoading.h"
 #include "scan/FileScanner.h"
 #include "scan/JsonText.h"
 #include "scan/ScanTargets.h"

@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <iostream>
 
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/Failure.h"
+#include "cli/Output.h"
 #include "cli/ScanSupport.h"
+#include "cli/StoreLoading.h"
 #include "scan/FileScanner.h"
 #include "scan/HitReport.h"
 #include "scan/JsonText.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "cli/CliSupport.h"
 #include "cli/Command.h"
+#include "cli/Failure.h"
 
 int main(int argc, char** argv) {
     CLI::App app("ruvo-sig: the signature organizer's database operations for scripts", "ruvo-sig");

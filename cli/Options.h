@@ -1,0 +1,12 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+// Validators for hexadecimal and decimal option values ("12XZ" is refused).
+const CLI::Validator& HexNumber();
+const CLI::Validator& DecimalNumber();
+
+// Adds "--sort number|ep|size|title|signature" to a command.
+void AddSortOption(CLI::App& command, std::string& key);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "store/SignatureStore.h"
+
+// Writes the store in the database format to `outPath` (whole or not at all)
+// or, when it is empty, to standard output. Returns the exit status.
+int WriteDatabaseOutput(const SignatureStore& store, const std::string& outPath);
+
+// Writes text to standard output in one piece. Returns the exit status: 0, or
+// kExitFailure once it has said why the text could not be written.
+int PrintOutput(const std::string& text);
+
+// Progress on standard error, shown only when it is a terminal.
+class Progress {
+public:
+    explicit Progress(std::string what);
+    ~Progress();
+    void Step(const std::string& item);
+
+private:
+    std::string what_;
+    bool shown_;
+    long count_ = 0;
+};

@@ -1,0 +1,65 @@
+#include "cli/StoreLoading.h"
+
+#include <cstdint>
+
+#include "cli/Failure.h"
+#include "store/DatabaseReader.h"
+#include "store/OwningStore.h"
+#include "store/RecordComparators.h"
+
+namespace {
+
+void SortStore(SignatureStore& store, const std::string& key) {
+    static const PointerCompareFn comparators[] = {CompareByNumber, CompareByEpOnly, CompareBySize,
+                                                   CompareByTitle, CompareBySignature};
+    for (std::size_t i = 0; i < SortKeys().size(); ++i) {
+        if (SortKeys()[i] == key) {
+            store.SetCompare(comparators[i]);
+            store.Sort();
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SignatureStore> NewStore() {
+    auto store = std::make_unique<OwningStore>();
+    return store;
+}
+
+const std::vector<std::string>& SortKeys() {
+    static const std::vector<std::string> keys = {"number", "ep", "size", "title", "signature"};
+    return keys;
+}
+
+bool LoadDatabases(const std::vector<std::string>& paths, SignatureStore& store, LoadCounts& counts,
+                   std::string& rejectText) {
+    DatabaseReadOptions options;
+    options.rejectSink = [&rejectText](std::string_view block) { rejectText.append(block); };
+    for (const std::string& path : paths) {
+        std::int32_t recordCounter = store.GetCount();
+        const DatabaseReadResult result = ReadDatabase(path, store, recordCounter, options);
+        if (!result.opened) {
+            Fail(kExitFailure,
+                 "cannot read the database '" + path + "'; check that it names a readable file.");
+            return false;
+        }
+        counts.added += result.added;
+        counts.duplicates += result.duplicates;
+        counts.rejected += result.rejected;
+    }
+    return true;
+}
+
+std::unique_ptr<SignatureStore> LoadSortedStore(const std::vector<std::string>& paths,
+                                                const std::string& sortKey, LoadCounts& counts,
+                                                std::string& rejectText) {
+    auto store = NewStore();
+    if (!LoadDatabases(paths, *store, counts, rejectText)) {
+        return nullptr;
+    }
+    if (!sortKey.empty()) {
+        SortStore(*store, sortKey);
+    }
+    return store;
+}
