@@ -45,9 +45,10 @@ EpOnlyValue ParseEpOnly(std::string_view line) {
 // Turns lines into records and hands complete ones to the batch.
 class DatabaseParser {
 public:
-    DatabaseParser(StoreBatchAdder& batch, AtomicFileWriter& rejects,
+    // `rejectList` gathers the reject-list text, when there is one to write.
+    DatabaseParser(StoreBatchAdder& batch, std::string* rejectList,
                    const DatabaseReadOptions& options, DatabaseReadResult& result)
-        : batch_(batch), rejects_(rejects), options_(options), result_(result) {}
+        : batch_(batch), rejectList_(rejectList), options_(options), result_(result) {}
     DatabaseParser(const DatabaseParser&) = delete;
     DatabaseParser& operator=(const DatabaseParser&) = delete;
 
@@ -121,7 +122,9 @@ private:
         ++result_.rejected;
         std::string block;
         AppendRejectBlock(block, draft_.Current());
-        rejects_.Write(block);
+        if (rejectList_ != nullptr) {
+            rejectList_->append(block);
+        }
         if (options_.rejectSink) {
             options_.rejectSink(block);
         }
@@ -129,7 +132,7 @@ private:
     }
 
     StoreBatchAdder& batch_;
-    AtomicFileWriter& rejects_;
+    std::string* rejectList_;
     const DatabaseReadOptions& options_;
     DatabaseReadResult& result_;
     RecordDraft draft_;
@@ -143,13 +146,9 @@ DatabaseReadResult ReadLines(TextLineReader& reader, SignatureStore& store,
     DatabaseReadResult result;
     result.opened = true;
     StoreBatchAdder batch(store, recordCounter);
-    // The list replaces the old one whole, once the read is over.
-    AtomicFileWriter rejects(listRejects ? options.rejectListPath : std::string());
-    if (listRejects) {
-        rejects.Open();
-    }
+    std::string rejectList;
     {
-        DatabaseParser parser(batch, rejects, options, result);
+        DatabaseParser parser(batch, listRejects ? &rejectList : nullptr, options, result);
         try {
             std::string piece;
             while (reader.Next(piece)) {
@@ -165,7 +164,12 @@ DatabaseReadResult ReadLines(TextLineReader& reader, SignatureStore& store,
     result.duplicates = outcome.refused;
     if (listRejects) {
         if (result.anyRejected) {
-            rejects.Commit();
+            // The list replaces the old one whole, once the read is over.
+            AtomicFileWriter rejects(options.rejectListPath);
+            if (rejects.Open()) {
+                rejects.Write(rejectList);
+                rejects.Commit();
+            }
         } else {
             ::unlink(options.rejectListPath.c_str());
         }
