@@ -17,7 +17,7 @@
 #include "store/DatabaseWriter.h"
 #include "store/OwningStore.h"
 #include "store/RecordArena.h"
-#include "store/RecordComparators.h"
+#include "store/RecordSortKeys.h"
 #include "store/SignatureStore.h"
 #include "text/AnsiText.h"
 
@@ -91,29 +91,28 @@ void BM_Memory(benchmark::State& state) {
 }
 
 // Every sort starts from an order unrelated to its own.
-void Unsort(SignatureStore& store, PointerCompareFn compare) {
-    store.SetCompare(compare == CompareBySignature ? CompareByNumber : CompareBySignature);
-    store.Sort();
+void Unsort(SignatureStore& store, RecordSortKey key) {
+    SortStore(store,
+              key == RecordSortKey::Signature ? RecordSortKey::Number : RecordSortKey::Signature);
 }
 
-void SortBy(benchmark::State& state, PointerCompareFn compare) {
+void SortBy(benchmark::State& state, RecordSortKey key) {
     SignatureStore& store = Loaded().Store();
     for (auto _ : state) {
         state.PauseTiming();
-        Unsort(store, compare);
+        Unsort(store, key);
         state.ResumeTiming();
-        store.SetCompare(compare);
-        store.Sort();
+        SortStore(store, key);
     }
 }
 
 // The floor of a sort: (key, pointer) pairs with the key made in the same pass.
 template <class KeyOf>
-void SortFloor(benchmark::State& state, PointerCompareFn compare, KeyOf keyOf) {
+void SortFloor(benchmark::State& state, RecordSortKey key, KeyOf keyOf) {
     SignatureStore& store = Loaded().Store();
     for (auto _ : state) {
         state.PauseTiming();
-        Unsort(store, compare);
+        Unsort(store, key);
         state.ResumeTiming();
         std::vector<std::pair<std::uint64_t, const SignatureRecord*>> pairs;
         pairs.reserve(static_cast<std::size_t>(store.GetCount()));
@@ -134,31 +133,31 @@ std::uint64_t FoldedPrefix(std::string_view text) {
 }
 
 void BM_SortNumber(benchmark::State& state) {
-    SortBy(state, CompareByNumber);
+    SortBy(state, RecordSortKey::Number);
 }
 void BM_SortNumber_Floor(benchmark::State& state) {
-    SortFloor(state, CompareByNumber,
+    SortFloor(state, RecordSortKey::Number,
               [](const SignatureRecord& r) { return static_cast<std::uint64_t>(r.number); });
 }
 void BM_SortSize(benchmark::State& state) {
-    SortBy(state, CompareBySize);
+    SortBy(state, RecordSortKey::Size);
 }
 void BM_SortSize_Floor(benchmark::State& state) {
-    SortFloor(state, CompareBySize,
+    SortFloor(state, RecordSortKey::Size,
               [](const SignatureRecord& r) { return std::uint64_t{r.byteCount}; });
 }
 void BM_SortTitle(benchmark::State& state) {
-    SortBy(state, CompareByTitle);
+    SortBy(state, RecordSortKey::Title);
 }
 void BM_SortTitle_Floor(benchmark::State& state) {
-    SortFloor(state, CompareByTitle,
+    SortFloor(state, RecordSortKey::Title,
               [](const SignatureRecord& r) { return FoldedPrefix(r.Title()); });
 }
 void BM_SortSignature(benchmark::State& state) {
-    SortBy(state, CompareBySignature);
+    SortBy(state, RecordSortKey::Signature);
 }
 void BM_SortSignature_Floor(benchmark::State& state) {
-    SortFloor(state, CompareBySignature,
+    SortFloor(state, RecordSortKey::Signature,
               [](const SignatureRecord& r) { return FoldedPrefix(r.Signature()); });
 }
 

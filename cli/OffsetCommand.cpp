@@ -25,6 +25,8 @@ public:
 
     int Run() override {
         int status = 0;
+        const auto virtualAddress =
+            va_.empty() ? 0u : static_cast<std::uint32_t>(ParseLong(va_, 16));
         for (const std::string& path : files_) {
             CMappedFile file;
             if (!file.Open(path)) {
@@ -33,15 +35,25 @@ public:
                                            "'; check that it names a readable, non-empty file.");
                 continue;
             }
+            // The header lives outside the read, which may be cut short.
             CPEHeader header;
-            if (!header.Attach(file.GetData(), file.GetSize())) {
+            bool isPe = false;
+            std::uint32_t offset = 0;
+            if (!CMappedFile::Read([&] {
+                    isPe = header.Attach(file.GetData(), file.GetSize());
+                    if (isPe) {
+                        offset = va_.empty() ? header.GetEntryPointOffset()
+                                             : header.VaToOffset(virtualAddress);
+                    }
+                })) {
+                status = Fail(kExitFailure, "'" + path + "' was cut short while it was read.");
+                continue;
+            }
+            if (!isPe) {
                 status = Fail(kExitFailure,
                               "'" + path + "' is not a PE file; give a Windows executable.");
                 continue;
             }
-            const std::uint32_t offset =
-                va_.empty() ? header.GetEntryPointOffset()
-                            : header.VaToOffset(static_cast<std::uint32_t>(ParseLong(va_, 16)));
             char digits[16];
             std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(offset));
             const std::string line = files_.size() == 1 ? std::string(digits) + "\n"

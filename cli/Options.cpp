@@ -1,8 +1,9 @@
 #include "cli/Options.h"
 
 #include <string_view>
+#include <vector>
 
-#include "cli/StoreLoading.h"
+#include "store/RecordSortKeys.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ const CLI::Validator& DecimalNumber() {
 }
 
 void AddSortOption(CLI::App& command, std::string& key) {
+    std::vector<std::string> names;
+    for (const RecordSortKeyEntry& entry : RecordSortKeys()) {
+        names.emplace_back(entry.name);
+    }
     command.add_option("--sort", key, "Re-sort the records before writing")
-        ->check(CLI::IsMember(SortKeys()));
+        ->check(CLI::IsMember(names));
 }

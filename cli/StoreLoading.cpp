@@ -1,35 +1,16 @@
 #include "cli/StoreLoading.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "cli/Failure.h"
 #include "store/DatabaseReader.h"
 #include "store/OwningStore.h"
-#include "store/RecordComparators.h"
-
-namespace {
-
-void SortStore(SignatureStore& store, const std::string& key) {
-    static const PointerCompareFn comparators[] = {CompareByNumber, CompareByEpOnly, CompareBySize,
-                                                   CompareByTitle, CompareBySignature};
-    for (std::size_t i = 0; i < SortKeys().size(); ++i) {
-        if (SortKeys()[i] == key) {
-            store.SetCompare(comparators[i]);
-            store.Sort();
-        }
-    }
-}
-
-}  // namespace
+#include "store/RecordSortKeys.h"
 
 std::unique_ptr<SignatureStore> NewStore() {
     auto store = std::make_unique<OwningStore>();
     return store;
-}
-
-const std::vector<std::string>& SortKeys() {
-    static const std::vector<std::string> keys = {"number", "ep", "size", "title", "signature"};
-    return keys;
 }
 
 bool LoadDatabases(const std::vector<std::string>& paths, SignatureStore& store, LoadCounts& counts,
@@ -58,8 +39,8 @@ std::unique_ptr<SignatureStore> LoadSortedStore(const std::vector<std::string>& 
     if (!LoadDatabases(paths, *store, counts, rejectText)) {
         return nullptr;
     }
-    if (!sortKey.empty()) {
-        SortStore(*store, sortKey);
+    if (const std::optional<RecordSortKey> key = SortKeyNamed(sortKey)) {
+        SortStore(*store, *key);
     }
     return store;
 }

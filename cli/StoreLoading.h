@@ -9,9 +9,6 @@
 // A store set up the way the organizer's main window sets it up.
 std::unique_ptr<SignatureStore> NewStore();
 
-// The names --sort takes, in the order of the list's columns.
-const std::vector<std::string>& SortKeys();
-
 struct LoadCounts {
     int added = 0;
     int duplicates = 0;
@@ -26,7 +23,8 @@ bool LoadDatabases(const std::vector<std::string>& paths, SignatureStore& store,
                    std::string& rejectText);
 
 // A new store holding the databases read by LoadDatabases and re-sorted by
-// `sortKey` when it is not empty; null when a file cannot be read.
+// the sort key named `sortKey` when there is one; null when a file cannot be
+// read.
 std::unique_ptr<SignatureStore> LoadSortedStore(const std::vector<std::string>& paths,
                                                 const std::string& sortKey, LoadCounts& counts,
                                                 std::string& rejectText);

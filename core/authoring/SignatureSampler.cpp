@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/BusErrorGuard.h"
 #include "files/MappedFile.h"
 #include "pe/PEHeader.h"
 
@@ -32,8 +31,7 @@ SampleOutcome SignatureSampler::SampleMapped(const CMappedFile& file, SampleMode
     // header lives outside it.
     Placement placement;
     CPEHeader header;
-    const BusErrorGuard guard;
-    const bool read = BusErrorGuard::Run([&] {
+    const bool read = CMappedFile::Read([&] {
         placement = Place(file.GetData(), file.GetSize(), mode, virtualAddress, header);
         if (placement.outcome == SampleOutcome::Sampled) {
             std::memcpy(sample_.data(), file.GetData() + placement.startOffset,

@@ -54,7 +54,12 @@ bool BusErrorGuard::Run(const std::function<void()>& read) {
         return false;
     }
     currentRead = &jump;
-    read();
+    try {
+        read();
+    } catch (...) {
+        currentRead = outer;
+        throw;
+    }
     currentRead = outer;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "text/AnsiText.h"
@@ -44,6 +45,10 @@ std::uint32_t AttributesOf(const struct stat& info) {
 
 }  // namespace
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
     return pattern == "*.*" || MatchFrom(name.c_str(), pattern.c_str());
 }
@@ -71,13 +76,18 @@ bool CDirectoryWalker::Start() {
         return false;
     }
     search_ = ::opendir(folder_.c_str());
-    return search_ != nullptr && Advance();
+    if (search_ == nullptr) {
+        error_ = errno;
+        return false;
+    }
+    return Advance();
 }
 
 bool CDirectoryWalker::Advance() {
     if (search_ == nullptr) {
         return false;
     }
+    errno = 0;
     while (const dirent* entry = ::readdir(search_)) {
         const std::string name = entry->d_name;
         if (!MatchesWildcard(name, namePattern_)) {
@@ -86,15 +96,25 @@ bool CDirectoryWalker::Advance() {
         const std::string path = folder_ + "/" + name;
         struct stat info {};
         // A link that leads nowhere is listed as the link itself.
-        if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0) {
+        const bool leadsSomewhere = ::stat(path.c_str(), &info) == 0;
+        if (!leadsSomewhere && ::lstat(path.c_str(), &info) != 0) {
             info = {};
+        }
+        bool isLink = entry->d_type == DT_LNK || S_ISLNK(info.st_mode);
+        if (entry->d_type == DT_UNKNOWN && leadsSomewhere) {
+            struct stat linkInfo {};
+            isLink = ::lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode);
         }
         current_.name = name;
         current_.attributes = AttributesOf(info);
         current_.size = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
         current_.lastWrite = info.st_mtime;
+        current_.isLink = isLink;
+        current_.isRegularFile = leadsSomewhere && S_ISREG(info.st_mode);
+        errno = 0;
         return true;
     }
+    error_ = errno;
     return false;
 }
 

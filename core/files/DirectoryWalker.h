@@ -23,6 +23,10 @@ struct DirectoryEntry {
     std::uint32_t attributes = 0;
     std::uint64_t size = 0;
     std::time_t lastWrite = 0;
+    // What the attributes cannot say: whether the entry is a symbolic link,
+    // and whether it is, or leads to, a regular file.
+    bool isLink = false;
+    bool isRegularFile = false;
 };
 
 // Enumerates the entries of one folder that match a pattern such as
@@ -41,6 +45,9 @@ public:
 
     bool Next();
     const DirectoryEntry& Current() const { return current_; }
+    // The errno of a folder that could not be opened or read to its end;
+    // 0 when Next ended at the last entry.
+    int Error() const { return error_; }
 
     // Writes the listing line of the current entry to standard output.
     virtual void OnEntry();
@@ -57,8 +64,12 @@ private:
     std::string prefix_;
     std::string folder_;
     std::string namePattern_;
+    int error_ = 0;
 };
 
 // Whether a name matches a pattern of "*" and "?" wild cards, ignoring letter
 // case; "*.*" matches every name, with or without a dot.
 bool MatchesWildcard(const std::string& name, const std::string& pattern);
+
+// A folder's path with an entry's name after it, with one "/" between.
+std::string JoinPath(const std::string& folder, const std::string& name);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "files/UniqueFd.h"
+#include "files/FileMapping.h"
 
 // One whole file mapped read-only. An empty file, a folder or anything but a
 // regular file cannot be opened.
@@ -18,14 +18,15 @@ public:
     bool Open(const std::string& path);
     bool Close();
 
-    const std::uint8_t* GetData() const { return open_ ? view_ : nullptr; }
+    const std::uint8_t* GetData() const {
+        return mapping_.IsOpen() ? mapping_.Bytes().data() : nullptr;
+    }
     // The low 32 bits of the file size.
-    std::uint32_t GetSize() const { return open_ ? sizeLow_ : 0; }
+    std::uint32_t GetSize() const { return static_cast<std::uint32_t>(mapping_.Size()); }
+
+    // Runs `read` over the data; false when the file was cut short under it.
+    static bool Read(const std::function<void()>& read) { return FileMapping::Read(read); }
 
 private:
-    UniqueFd file_;
-    std::uint32_t sizeLow_ = 0;
-    const std::uint8_t* view_ = nullptr;
-    std::size_t viewLength_ = 0;
-    bool open_ = false;
+    FileMapping mapping_;
 };

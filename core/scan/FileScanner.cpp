@@ -1,10 +1,5 @@
 #include "scan/FileScanner.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -12,57 +7,10 @@
 #include <thread>
 
 #include "files/BusErrorGuard.h"
-#include "files/UniqueFd.h"
+#include "files/FileMapping.h"
 #include "pe/EntryPointOffset.h"
 
 namespace {
-
-// A whole file mapped read-only; an empty file maps to no bytes.
-class FileView {
-public:
-    FileView() = default;
-    FileView(const FileView&) = delete;
-    FileView& operator=(const FileView&) = delete;
-    ~FileView() {
-        if (data_ != nullptr) {
-            ::munmap(data_, size_);
-        }
-    }
-
-    // False with errno, or with `notRegular` set for a file that is not regular.
-    bool Open(const std::string& path, bool& notRegular) {
-        // O_NONBLOCK: opening a FIFO must not wait for a writer.
-        const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        struct stat info {};
-        if (!fd.IsValid() || ::fstat(fd.Get(), &info) != 0) {
-            return false;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            notRegular = true;
-            return false;
-        }
-        size_ = static_cast<std::size_t>(info.st_size);
-        if (size_ == 0) {
-            return true;
-        }
-        void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
-        if (data == MAP_FAILED) {
-            size_ = 0;
-            return false;
-        }
-        data_ = data;
-        ::madvise(data_, size_, MADV_SEQUENTIAL);
-        return true;
-    }
-
-    std::span<const std::uint8_t> Bytes() const {
-        return {static_cast<const std::uint8_t*>(data_), data_ != nullptr ? size_ : 0};
-    }
-
-private:
-    void* data_ = nullptr;
-    std::size_t size_ = 0;
-};
 
 void ScanOne(const ScanTarget& target, const SignatureIndex& index, MatchScratch& scratch,
              FileScan& result) {
@@ -71,16 +19,23 @@ void ScanOne(const ScanTarget& target, const SignatureIndex& index, MatchScratch
         result.error = target.error;
         return;
     }
-    FileView view;
-    if (!view.Open(target.path, result.notRegular)) {
-        result.error = result.notRegular ? 0 : errno;
-        return;
+    FileMapping file;
+    switch (file.Open(target.path)) {
+        case FileMapping::Outcome::NotRegular:
+            result.notRegular = true;
+            return;
+        case FileMapping::Outcome::Failed:
+            result.error = file.Error();
+            return;
+        case FileMapping::Outcome::Mapped:
+            break;
     }
-    const std::span<const std::uint8_t> bytes = view.Bytes();
+    file.AdviseSequential();
+    const std::span<const std::uint8_t> bytes = file.Bytes();
     std::vector<int> records;
     // The matching allocates nothing while it reads the mapping; the list
     // of records is built once the reading is over.
-    if (!BusErrorGuard::Run(
+    if (!FileMapping::Read(
             [&] { records = index.Match(bytes, EntryPointOffset(bytes), scratch); })) {
         result.error = EIO;
         return;
@@ -97,6 +52,7 @@ std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const Si
         threads = std::max(1u, std::thread::hardware_concurrency());
     }
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, targets.size()));
+    // Held for the whole run, so no file's read installs the handler again.
     const BusErrorGuard guard;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {

@@ -4,37 +4,34 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
+
+#include "files/DirectoryWalker.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 void AddFolder(const std::string& folder, bool recursive, std::vector<ScanTarget>& targets) {
     std::vector<std::string> pending = {folder};
     while (!pending.empty()) {
         const std::string current = pending.back();
         pending.pop_back();
-        std::error_code error;
-        fs::directory_iterator entries(current, error);
-        if (error) {
-            targets.push_back({current, error.value()});
-            continue;
-        }
+        CDirectoryWalker walker;
+        walker.SetPattern(JoinPath(current, "*.*"));
         std::vector<std::string> files;
         std::vector<std::string> folders;
-        for (const fs::directory_entry& entry : entries) {
-            std::error_code kindError;
-            const std::string path = entry.path().string();
-            if (entry.is_symlink(kindError)) {
-                if (entry.is_regular_file(kindError)) {
-                    files.push_back(path);
-                }
-            } else if (entry.is_directory(kindError)) {
-                folders.push_back(path);
-            } else if (entry.is_regular_file(kindError)) {
-                files.push_back(path);
+        while (walker.Next()) {
+            const DirectoryEntry& entry = walker.Current();
+            if (entry.name == "." || entry.name == "..") {
+                continue;
             }
+            if (entry.isRegularFile) {
+                files.push_back(JoinPath(current, entry.name));
+            } else if ((entry.attributes & kFileAttributeDirectory) != 0 && !entry.isLink) {
+                folders.push_back(JoinPath(current, entry.name));
+            }
+        }
+        if (walker.Error() != 0) {
+            targets.push_back({current, walker.Error()});
+            continue;
         }
         std::sort(files.begin(), files.end());
         for (std::string& file : files) {

@@ -13,13 +13,6 @@
 // qsort convention: each argument points at a slot (or a variable) holding an element pointer.
 using PointerCompareFn = int (*)(const void*, const void*);
 
-// Sorts slots in the callback's order. An overload for one element type (found
-// by argument-dependent lookup) may do the same work faster.
-template <class T>
-void SortSlots(T** elements, std::size_t count, PointerCompareFn compare) {
-    std::qsort(elements, count, sizeof(T*), compare);
-}
-
 inline constexpr int kNoFileHandle = -1;
 
 // A growable array of element pointers with a pluggable comparison callback.
@@ -184,7 +177,17 @@ public:
 
     void Sort() {
         if (compare_ != nullptr && count_ > 1) {
-            SortSlots(slots_, static_cast<std::size_t>(count_), compare_);
+            std::qsort(slots_, static_cast<std::size_t>(count_), sizeof(T*), compare_);
+        }
+    }
+
+    // Keeps `compare` from now on and sorts with `sort`, which must give the
+    // slots the order a stable sort with `compare` gives them.
+    template <class SortFn>
+    void SortWith(PointerCompareFn compare, SortFn sort) {
+        compare_ = compare;
+        if (count_ > 1) {
+            sort(slots_, static_cast<std::size_t>(count_));
         }
     }
 

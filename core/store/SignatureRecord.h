@@ -67,6 +67,3 @@ private:
     // The title, the signature and the comment, each followed by a NUL.
     std::unique_ptr<char[], ArenaRelease> texts_;
 };
-
-// Containers of record pointers sort through the records' own sort.
-#include "store/RecordSort.h"

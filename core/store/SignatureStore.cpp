@@ -1,10 +1,9 @@
 #include "store/SignatureStore.h"
 
-#include "store/RecordComparators.h"
+#include "store/RecordSortKeys.h"
 
 void ResetStore(SignatureStore& store) {
     store.SetCapacity(kStoreInitialCapacity);
     store.SetGrowBy(kStoreGrowBy);
-    store.SetCompare(CompareBySignature);
-    store.Sort();
+    SortStore(store, RecordSortKey::Signature);
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "store/RecordComparators.h"
+#include "store/RecordSortKeys.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ bool SameSignature(const SignatureRecord* a, const SignatureRecord* b) {
 
 StoreBatchAdder::StoreBatchAdder(SignatureStore& store, std::int32_t& recordCounter)
     : store_(store), recordCounter_(recordCounter) {
-    store_.SetCompare(CompareBySignature);
-    store_.Sort();
+    SortStore(store_, RecordSortKey::Signature);
 }
 
 StoreBatchAdder::~StoreBatchAdder() {
@@ -76,7 +76,7 @@ StoreBatchAdder::Outcome StoreBatchAdder::Commit() {
             pending_[i]->number = static_cast<std::int32_t>(i);
         }
         bySignature = pending_;
-        SortSlots(bySignature.data(), bySignature.size(), CompareBySignature);
+        SortRecords(bySignature.data(), bySignature.size(), RecordSortKey::Signature);
         accepted = Accepted(bySignature);
         taken.reserve(pending_.size());
     } catch (const std::bad_alloc&) {

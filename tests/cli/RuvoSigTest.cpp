@@ -10,7 +10,7 @@
 #include "store/DatabaseReader.h"
 #include "store/DatabaseWriter.h"
 #include "store/OwningStore.h"
-#include "store/RecordComparators.h"
+#include "store/RecordSortKeys.h"
 #include "support/PeBuilder.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
@@ -68,11 +68,16 @@ TEST_F(RuvoSig, MergeWritesWhatTheOrganizerSaves) {
     EXPECT_EQ(toStdout.status, 0);
     EXPECT_EQ(toStdout.out, ReadFile(Path("organizer.txt")));
 
-    const ProcessResult sorted = Run({"merge", "--sort", "title", "one.txt", "two.txt"});
-    organizer.store.SetCompare(CompareByTitle);
-    organizer.store.Sort();
-    ASSERT_TRUE(SaveDatabase(Path("by-title.txt"), organizer.store));
-    EXPECT_EQ(sorted.out, ReadFile(Path("by-title.txt")));
+    // Every order the list's headers give, by the name --sort takes.
+    for (const RecordSortKeyEntry& entry : RecordSortKeys()) {
+        const ProcessResult sorted =
+            Run({"merge", "--sort", std::string(entry.name), "one.txt", "two.txt"});
+        // From the order of a fresh read, as ruvo-sig starts.
+        SortStore(organizer.store, RecordSortKey::Signature);
+        SortStore(organizer.store, entry.key);
+        ASSERT_TRUE(SaveDatabase(Path("sorted.txt"), organizer.store));
+        EXPECT_EQ(sorted.out, ReadFile(Path("sorted.txt"))) << entry.name;
+    }
 }
 
 TEST_F(RuvoSig, MakePrintsThePatternOrTheRecord) {

@@ -5,11 +5,13 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <optional>
 
 #include "gui/OrganizerFixture.h"
 #include "platform/Menu.h"
 #include "platform/Win32Constants.h"
 #include "store/DatabaseWriter.h"
+#include "store/RecordSortKeys.h"
 
 namespace {
 
@@ -147,6 +149,28 @@ TEST_F(MainWindow, HeaderClicksSortTheStoreAndMoveTheMarker) {
     EXPECT_EQ(Cell(1, 1), "X");
     EXPECT_EQ(Cell(1, 2), "3");
     EXPECT_EQ(Cell(1, 4), "00 01 ??");
+}
+
+TEST_F(MainWindow, EachHeaderSortsInTheOrderTheCommandLineNamesAfterIt) {
+    const struct {
+        std::string header;
+        std::string sortName;
+    } columns[] = {{"##", "number"},
+                   {"EP", "ep"},
+                   {"Size", "size"},
+                   {"Title", "title"},
+                   {"Signature (Limited to 512 chrs due M$ Fuck)", "signature"}};
+    ASSERT_EQ(std::size(columns), static_cast<std::size_t>(kRecordColumnCount));
+    LoadPath(WriteDatabase("userdb.txt", 10));
+    for (int column = 0; column < kRecordColumnCount; ++column) {
+        EXPECT_EQ(List()->model()->headerData(column, Qt::Horizontal).toString().toStdString(),
+                  columns[column].header);
+        const std::optional<RecordSortKey> key = SortKeyNamed(columns[column].sortName);
+        ASSERT_TRUE(key.has_value()) << columns[column].sortName;
+        ClickHeader(column);
+        EXPECT_EQ(dialog_.Store().GetCompare(), SortKeyEntry(*key).compare)
+            << columns[column].header;
+    }
 }
 
 TEST_F(MainWindow, EmptyStoreIgnoresHeaderNavigationAndClicks) {

@@ -16,7 +16,6 @@
 #include "res/resource.h"
 #include "store/DatabaseReader.h"
 #include "store/DatabaseWriter.h"
-#include "store/RecordComparators.h"
 #include "ui_OrganizerDialog.h"
 
 namespace {
@@ -279,8 +278,7 @@ void COrganizerDlg::ClearStore() {
 }
 
 void COrganizerDlg::SortBySignature() {
-    store_.SetCompare(CompareBySignature);
-    store_.Sort();
+    SortStore(store_, RecordSortKey::Signature);
     SetSortColumn(RecordColumn::Signature);
 }
 

@@ -101,7 +101,7 @@ private:
     bool FindByName();
     bool FindStartHex();
     bool FindContainHex();
-    void UseOrder(PointerCompareFn compare, RecordColumn column);
+    void UseOrder(RecordColumn column);
     void OnGo();
     void OnReset();
 

@@ -105,8 +105,7 @@ void COrganizerDlg::OnHeaderItemClick(NotifyInfo& info) {
     }
     if (info.item >= 0 && info.item < kRecordColumnCount) {
         const auto column = static_cast<RecordColumn>(info.item);
-        store_.SetCompare(RecordColumnCompare(column));
-        store_.Sort();
+        SortStore(store_, RecordColumnSortKey(column));
         SetSortColumn(column);
     }
     recordList_.RedrawItems(0, count);

@@ -5,7 +5,6 @@
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "res/resource.h"
-#include "store/RecordComparators.h"
 #include "store/RecordSearch.h"
 #include "text/AnsiText.h"
 #include "text/Limits.h"
@@ -45,15 +44,15 @@ void COrganizerDlg::SearchOnce() {
     bool found = false;
     switch (searchMode_) {
         case SearchMode::ByName:
-            UseOrder(CompareByTitle, RecordColumn::Title);
+            UseOrder(RecordColumn::Title);
             found = FindByName();
             break;
         case SearchMode::StartHex:
-            UseOrder(CompareBySignature, RecordColumn::Signature);
+            UseOrder(RecordColumn::Signature);
             found = FindStartHex();
             break;
         case SearchMode::ContainHex:
-            UseOrder(CompareBySignature, RecordColumn::Signature);
+            UseOrder(RecordColumn::Signature);
             found = FindContainHex();
             break;
     }
@@ -66,12 +65,12 @@ void COrganizerDlg::SearchOnce() {
     findEdit_.ReplaceSel(findText_);
 }
 
-void COrganizerDlg::UseOrder(PointerCompareFn compare, RecordColumn column) {
-    if (store_.GetCompare() == compare) {
+void COrganizerDlg::UseOrder(RecordColumn column) {
+    const RecordSortKey key = RecordColumnSortKey(column);
+    if (store_.GetCompare() == SortKeyEntry(key).compare) {
         return;
     }
-    store_.SetCompare(compare);
-    store_.Sort();
+    SortStore(store_, key);
     SetSortColumn(column);
     recordList_.RedrawItems(0, store_.GetCount());
     UpdateSelectionStatus();
@@ -104,8 +103,7 @@ bool COrganizerDlg::FindContainHex() {
     return SelectFirst(FindSignatureContaining(store_, SearchPattern()));
 }
 void COrganizerDlg::OnGo() {
-    store_.SetCompare(CompareByNumber);
-    store_.Sort();
+    SortStore(store_, RecordSortKey::Number);
     SetSortColumn(RecordColumn::Number);
     recordList_.RedrawItems(0, store_.GetCount());
     const std::int32_t wanted =

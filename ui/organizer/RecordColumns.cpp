@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "store/RecordComparators.h"
 #include "text/Limits.h"
 
 const std::array<ReportColumn, kRecordColumnCount> kRecordColumns = {{
@@ -13,20 +12,9 @@ const std::array<ReportColumn, kRecordColumnCount> kRecordColumns = {{
     {"Signature (Limited to 512 chrs due M$ Fuck)", ColumnAlignment::Left, 2100},
 }};
 
-PointerCompareFn RecordColumnCompare(RecordColumn column) {
-    switch (column) {
-        case RecordColumn::Number:
-            return CompareByNumber;
-        case RecordColumn::EpOnly:
-            return CompareByEpOnly;
-        case RecordColumn::Size:
-            return CompareBySize;
-        case RecordColumn::Title:
-            return CompareByTitle;
-        case RecordColumn::Signature:
-            break;
-    }
-    return CompareBySignature;
+RecordSortKey RecordColumnSortKey(RecordColumn column) {
+    // The sort keys are listed in the order of the columns.
+    return RecordSortKeys()[static_cast<std::size_t>(column)].key;
 }
 
 std::string RecordCellText(const SignatureRecord& record, RecordColumn column) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "store/PointerArray.h"
+#include "store/RecordSortKeys.h"
 #include "store/SignatureRecord.h"
 #include "text/ReportColumn.h"
 
@@ -14,7 +14,7 @@ inline constexpr int kRecordColumnCount = 5;
 extern const std::array<ReportColumn, kRecordColumnCount> kRecordColumns;
 
 // The order a click on the column's header sorts the store in.
-PointerCompareFn RecordColumnCompare(RecordColumn column);
+RecordSortKey RecordColumnSortKey(RecordColumn column);
 
 // The text of a record's cell in a column.
 std::string RecordCellText(const SignatureRecord& record, RecordColumn column);

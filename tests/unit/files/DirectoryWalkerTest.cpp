@@ -9,7 +9,6 @@
 #include <string>
 
 #include "files/DirectoryWalker.h"
-#include "files/MappedFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -77,22 +76,6 @@ TEST(DirectoryWalker, ListingLine) {
     EXPECT_EQ(prefixedLine,
               "        1234  2020-01-03  03:04:05  A......R......  " + dir.Path() + "/tool.exe\n");
     EXPECT_FALSE(walker.Next());
-}
-
-TEST(MappedFile, MapsWholeFilesOnly) {
-    TempDir dir;
-    WriteFile(dir.File("data"), "MZ\x90");
-    WriteFile(dir.File("empty"), "");
-    CMappedFile file;
-    ASSERT_TRUE(file.Open(dir.File("data")));
-    EXPECT_EQ(file.GetSize(), 3u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GetData()), 3), "MZ\x90");
-    EXPECT_FALSE(file.Open(dir.File("empty")));
-    EXPECT_EQ(file.GetData(), nullptr) << "a failed Open leaves the object closed";
-    EXPECT_EQ(file.GetSize(), 0u);
-    EXPECT_FALSE(file.Open(dir.Path()));
-    EXPECT_FALSE(file.Open(dir.File("missing")));
-    EXPECT_TRUE(file.Close());
 }
 
 }  // namespace

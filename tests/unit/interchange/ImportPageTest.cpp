@@ -7,6 +7,7 @@
 
 #include "interchange/ImportPage.h"
 #include "store/RecordComparators.h"
+#include "store/RecordSortKeys.h"
 #include "support/StoreFixture.h"
 
 namespace {
@@ -111,8 +112,7 @@ TEST_F(Import, SavedSiteReadsOnlyTheFilesOfTheFolder) {
 TEST_F(Import, APageWithoutRecordsStillResortsBySignature) {
     Add("[B]", "01");
     Add("[A]", "02");
-    store_.SetCompare(CompareByTitle);
-    store_.Sort();
+    SortStore(store_, RecordSortKey::Title);
     const ImportResult result = Page("<html>no records here</html>\n");
     EXPECT_EQ(result.pages, 1);
     EXPECT_EQ(result.added, 0);

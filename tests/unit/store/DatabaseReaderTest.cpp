@@ -11,6 +11,7 @@
 #include "store/NormalizeLine.h"
 #include "store/OwningStore.h"
 #include "store/RecordComparators.h"
+#include "store/RecordSortKeys.h"
 #include "support/StoreFixture.h"
 
 namespace {
@@ -221,8 +222,7 @@ TEST_F(DatabaseReader, AStoreSortedByAnotherColumnIsResortedBeforeAdding) {
         Add("[" + std::string(1, static_cast<char>('z' - i % 26)) + std::to_string(i) + "]",
             std::to_string(10 + i));
     }
-    store_.SetCompare(CompareByTitle);
-    store_.Sort();
+    SortStore(store_, RecordSortKey::Title);
     const DatabaseReadResult result =
         Load("[Twin]\nsignature = 12\nep_only = true\n[New]\nsignature = 05\nep_only = true\n");
     EXPECT_EQ(result.duplicates, 1) << "the twin of a stored signature is found";

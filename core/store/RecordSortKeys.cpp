@@ -1,4 +1,4 @@
-#include "store/RecordSort.h"
+#include "store/RecordSortKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -18,8 +18,8 @@ struct NumericKey {
     SignatureRecord* record;
 };
 
-template <class KeyOf>
-void SortByNumber(SignatureRecord** elements, std::size_t count, KeyOf keyOf) {
+void SortByNumber(SignatureRecord** elements, std::size_t count,
+                  std::uint32_t (*keyOf)(const SignatureRecord&)) {
     std::vector<NumericKey> keys(count);
     for (std::size_t i = 0; i < count; ++i) {
         keys[i] = {std::uint64_t{keyOf(*elements[i])} << 32 | i, elements[i]};
@@ -54,8 +54,8 @@ std::uint64_t FoldedWord(const char* text, std::size_t length, std::size_t from)
     return word;
 }
 
-template <class TextOf>
-void SortByText(SignatureRecord** elements, std::size_t count, TextOf textOf) {
+void SortByText(SignatureRecord** elements, std::size_t count,
+                std::string_view (*textOf)(const SignatureRecord&)) {
     std::vector<TextKey> keys(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view text = textOf(*elements[i]);
@@ -85,25 +85,65 @@ void SortByText(SignatureRecord** elements, std::size_t count, TextOf textOf) {
     }
 }
 
+// Offset so that the signed numbers sort as unsigned keys.
+std::uint32_t NumberKey(const SignatureRecord& record) {
+    return static_cast<std::uint32_t>(record.number) ^ 0x80000000u;
+}
+
+std::uint32_t EpOnlyKey(const SignatureRecord& record) {
+    return record.epOnly;
+}
+
+std::uint32_t SizeKey(const SignatureRecord& record) {
+    return record.byteCount;
+}
+
+std::string_view TitleKey(const SignatureRecord& record) {
+    return record.Title();
+}
+
+std::string_view SignatureKey(const SignatureRecord& record) {
+    return record.Signature();
+}
+
+constexpr std::array<RecordSortKeyEntry, kRecordSortKeyCount> kEntries = {{
+    {RecordSortKey::Number, "number", CompareByNumber, NumberKey, nullptr},
+    {RecordSortKey::EpOnly, "ep", CompareByEpOnly, EpOnlyKey, nullptr},
+    {RecordSortKey::Size, "size", CompareBySize, SizeKey, nullptr},
+    {RecordSortKey::Title, "title", CompareByTitle, nullptr, TitleKey},
+    {RecordSortKey::Signature, "signature", CompareBySignature, nullptr, SignatureKey},
+}};
+
 }  // namespace
 
-void SortSlots(SignatureRecord** elements, std::size_t count, PointerCompareFn compare) {
-    if (compare == CompareByNumber) {
-        // Offset so that the signed numbers sort as unsigned keys.
-        SortByNumber(elements, count, [](const SignatureRecord& r) {
-            return static_cast<std::uint32_t>(r.number) ^ 0x80000000u;
-        });
-    } else if (compare == CompareByEpOnly) {
-        SortByNumber(elements, count, [](const SignatureRecord& r) { return r.epOnly; });
-    } else if (compare == CompareBySize) {
-        SortByNumber(elements, count, [](const SignatureRecord& r) { return r.byteCount; });
-    } else if (compare == CompareByTitle) {
-        SortByText(elements, count, [](const SignatureRecord& r) { return r.Title(); });
-    } else if (compare == CompareBySignature) {
-        SortByText(elements, count, [](const SignatureRecord& r) { return r.Signature(); });
-    } else {
-        std::stable_sort(
-            elements, elements + count,
-            [compare](SignatureRecord* a, SignatureRecord* b) { return compare(&a, &b) < 0; });
+const std::array<RecordSortKeyEntry, kRecordSortKeyCount>& RecordSortKeys() {
+    return kEntries;
+}
+
+const RecordSortKeyEntry& SortKeyEntry(RecordSortKey key) {
+    return kEntries[static_cast<std::size_t>(key)];
+}
+
+std::optional<RecordSortKey> SortKeyNamed(std::string_view name) {
+    for (const RecordSortKeyEntry& entry : kEntries) {
+        if (entry.name == name) {
+            return entry.key;
+        }
     }
+    return std::nullopt;
+}
+
+void SortRecords(SignatureRecord** records, std::size_t count, RecordSortKey key) {
+    const RecordSortKeyEntry& entry = SortKeyEntry(key);
+    if (entry.numberKey != nullptr) {
+        SortByNumber(records, count, entry.numberKey);
+    } else {
+        SortByText(records, count, entry.textKey);
+    }
+}
+
+void SortStore(SignatureStore& store, RecordSortKey key) {
+    store.SortWith(SortKeyEntry(key).compare, [key](SignatureRecord** records, std::size_t count) {
+        SortRecords(records, count, key);
+    });
 }

@@ -1,3 +1,5 @@
+#include "store/RecordSortKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "store/RecordComparators.h"
 #include "store/SignatureRecord.h"
 
 namespace {
@@ -29,8 +30,6 @@ std::string RandomText(std::mt19937& random) {
 
 TEST(RecordSort, GivesTheOrderOfAStableSortWithTheComparator) {
     std::mt19937 random(5);
-    const PointerCompareFn comparators[] = {CompareByNumber, CompareByEpOnly, CompareBySize,
-                                            CompareByTitle, CompareBySignature};
     for (int round = 0; round < 200; ++round) {
         std::vector<std::unique_ptr<SignatureRecord>> records;
         for (int i = static_cast<int>(random() % 300); i > 0; --i) {
@@ -44,7 +43,8 @@ TEST(RecordSort, GivesTheOrderOfAStableSortWithTheComparator) {
             record->byteCount = static_cast<std::uint16_t>(random() % 4);
             records.push_back(std::move(record));
         }
-        for (PointerCompareFn compare : comparators) {
+        for (const RecordSortKeyEntry& entry : RecordSortKeys()) {
+            const PointerCompareFn compare = entry.compare;
             std::vector<SignatureRecord*> fast;
             for (const auto& record : records) {
                 fast.push_back(record.get());
@@ -53,10 +53,22 @@ TEST(RecordSort, GivesTheOrderOfAStableSortWithTheComparator) {
             std::stable_sort(
                 reference.begin(), reference.end(),
                 [compare](SignatureRecord* a, SignatureRecord* b) { return compare(&a, &b) < 0; });
-            SortSlots(fast.data(), fast.size(), compare);
-            ASSERT_EQ(fast, reference) << "round " << round;
+            SortRecords(fast.data(), fast.size(), entry.key);
+            ASSERT_EQ(fast, reference) << "round " << round << ", " << entry.name;
         }
     }
+}
+
+TEST(RecordSortKeys, EachKeyIsFoundByItsNameAndStandsAtItsOwnPlace) {
+    for (std::size_t i = 0; i < RecordSortKeys().size(); ++i) {
+        const RecordSortKeyEntry& entry = RecordSortKeys()[i];
+        EXPECT_EQ(static_cast<std::size_t>(entry.key), i);
+        EXPECT_EQ(&SortKeyEntry(entry.key), &entry);
+        EXPECT_EQ(SortKeyNamed(entry.name), entry.key);
+        EXPECT_NE(entry.numberKey == nullptr, entry.textKey == nullptr) << entry.name;
+    }
+    EXPECT_EQ(SortKeyNamed(""), std::nullopt);
+    EXPECT_EQ(SortKeyNamed("Title"), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "store/PointerArray.h"
+#include "store/SignatureStore.h"
+
+// The orders the store is ever kept in, in the order of the record list's
+// columns.
+enum class RecordSortKey { Number, EpOnly, Size, Title, Signature };
+
+// One order: the name `ruvo-sig --sort` takes, the comparator the store keeps
+// for finding and adding, and the key a fast sort makes once per record:
+// a number, or a text compared case-folded.
+struct RecordSortKeyEntry {
+    RecordSortKey key;
+    std::string_view name;
+    PointerCompareFn compare;
+    std::uint32_t (*numberKey)(const SignatureRecord& record);
+    std::string_view (*textKey)(const SignatureRecord& record);
+};
+
+inline constexpr std::size_t kRecordSortKeyCount = 5;
+const std::array<RecordSortKeyEntry, kRecordSortKeyCount>& RecordSortKeys();
+const RecordSortKeyEntry& SortKeyEntry(RecordSortKey key);
+std::optional<RecordSortKey> SortKeyNamed(std::string_view name);
+
+// Sorts records in the order of a stable sort with the key's comparator (the
+// order the C library's merge sort gives); each record gets its key once,
+// and most comparisons never reach the records.
+void SortRecords(SignatureRecord** records, std::size_t count, RecordSortKey key);
+
+// Keeps the store in the key's order from now on and sorts it.
+void SortStore(SignatureStore& store, RecordSortKey key);
