@@ -32,10 +32,12 @@ test-release: build
 # Every test, once under AddressSanitizer and UndefinedBehaviorSanitizer and once optimised.
 test: test-debug test-release
 
-# Speed and memory on a large made-up database, each beside its floor (RUVO_BENCH_RECORDS sets the size).
-bench: bootstrap
+# Speed and memory on a large made-up database and on real executables (fetched, never
+# committed), each beside its floor (RUVO_BENCH_RECORDS sets the database size).
+bench:
+	scripts/bootstrap bench
 	cmake --preset release -DRUVO_BUILD_BENCH=ON
-	cmake --build --preset release --target ruvo_bench ruvo_window_bench ruvo_scan_bench_data ruvo-sig
+	cmake --build --preset release --target ruvo_bench ruvo_window_bench ruvo_scan_bench_data ruvo_real_scan_data ruvo-sig
 	build/bin/ruvo_bench --benchmark_out=build/bench.json --benchmark_out_format=json > /dev/null
 	build/bin/ruvo_window_bench --benchmark_out=build/window-bench.json --benchmark_out_format=json > /dev/null
 	bench/report.py build/bench.json build/window-bench.json

@@ -20,4 +20,6 @@ for name, run in runs.items():
     for counter in ("bytes_per_record", "file_bytes_per_record"):
         if counter in run:
             line += f"  {counter}={run[counter]:.0f}"
+    if "ns_per_byte" in run:
+        line += f"  ns_per_byte={run['ns_per_byte']:.2f}"
     print(line)

@@ -65,6 +65,17 @@ TEST_F(SignatureIndexTest, EveryByteOfAPatternMustLieInsideTheFile) {
     EXPECT_EQ(Matches(HexBytes("00 00 E8 C3")).size(), 1u);
 }
 
+TEST_F(SignatureIndexTest, APatternStartingDeepInALongRunIsFound) {
+    std::string longest = "AA AA";
+    for (int i = 0; i < 20; ++i) {
+        longest += " ??";
+    }
+    Add("[Ends past the run]", longest + " 11", false);
+    Add("[Longest]", longest + " ?? ?? ?? ?? 22", false);
+    EXPECT_EQ(Matches(std::string(200, '\xAA') + "\x11").size(), 1u);
+    EXPECT_EQ(Matches(std::string(200, '\xAA') + HexBytes("11 00 00 00 00 22")).size(), 2u);
+}
+
 // Random stores and files, including PE files with patterns at their entry
 // point: the index finds exactly what the byte-by-byte reference finds.
 TEST_F(SignatureIndexTest, FindsWhatTheReferenceMatcherFinds) {
@@ -96,6 +107,62 @@ TEST_F(SignatureIndexTest, FindsWhatTheReferenceMatcherFinds) {
     }
     EXPECT_GT(anywhere, 100u);
     EXPECT_GT(atEntry, 20u);
+}
+
+// Many records behind one anchor, and files built against it: the anchor at
+// every few bytes, repeated or among random bytes, and long runs of the
+// anchor's own byte value.
+TEST_F(SignatureIndexTest, FilesBuiltAgainstASharedAnchorFindWhatTheReferenceFinds) {
+    std::mt19937 random(23);
+    const std::string hex = "0123456789ABCDEF";
+    const auto randomByte = [&] { return std::string{hex[random() % 16], hex[random() % 16]}; };
+    std::vector<std::string> signatures;
+    for (int i = 0; i < 300; ++i) {
+        std::string text;
+        if (i % 3 == 0) {
+            // Found only where a run of AA ends: their start lies deep in it.
+            text = "AA AA";
+            for (int k = static_cast<int>(random() % 24); k > 0; --k) {
+                text += " ??";
+            }
+            text += " 1?";
+        } else {
+            text = "DE AD BE EF";
+            for (int k = 0; k < 1 + static_cast<int>(random() % 14); ++k) {
+                // Few values, so that files built of them match now and then.
+                text += random() % 2 == 0 ? " ??"
+                                          : " " + std::string(random() % 2 ? "0" : "1") +
+                                                (random() % 2 ? "1" : "?");
+            }
+        }
+        if (i % 7 == 0) {
+            text = "?? " + randomByte() + " " + text;
+        }
+        signatures.push_back(text);
+        Add("[Shared " + std::to_string(i) + "]", text, false);
+    }
+    std::size_t found = 0;
+    for (int file = 0; file < 12; ++file) {
+        std::string bytes;
+        const std::string unit =
+            file % 3 == 0 ? HexBytes("DE AD BE EF 01 11") : HexBytes("DE AD BE EF");
+        while (bytes.size() < 4000) {
+            if (file % 3 == 2) {
+                // Records end just past the run, so they start deep inside it.
+                bytes += std::string(100 + random() % 200, '\xAA');
+                bytes += random() % 2 ? "\x11" : "\x01\x10";
+            }
+            bytes += unit;
+            for (std::size_t junk = random() % 4; file % 3 != 0 && junk > 0; --junk) {
+                bytes += static_cast<char>(random() % 2 ? 0x11 : random());
+            }
+        }
+        bytes += BytesMatching(signatures[random() % signatures.size()], random);
+        const std::vector<int> expected = ReferenceMatches(store_, BytesOf(bytes));
+        EXPECT_EQ(Matches(bytes), expected) << "file " << file;
+        found += expected.size();
+    }
+    EXPECT_GT(found, 100u);
 }
 
 }  // namespace

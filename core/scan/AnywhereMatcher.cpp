@@ -1,0 +1,444 @@
+#include "scan/AnywhereMatcher.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+constexpr std::uint32_t kByteKeys = 0x10000;
+constexpr std::uint32_t kKeyCount = kByteKeys + 256;
+constexpr std::size_t kMaxLevels = 32;
+// Up to this many members are compared one by one, without levels.
+constexpr std::size_t kMembersWithoutLevels = 2;
+// A level tests members that fix at least this many bits of its byte.
+constexpr int kLevelBits = 4;
+// Groups that need from eight to this many bytes around the anchor remember the
+// bytes they were tried on, in a table of this many entries.
+constexpr std::size_t kRememberedWindow = 64;
+constexpr std::size_t kTriedEntries = 4096;
+
+std::uint64_t Load64(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// A window of at least eight bytes told by its first and last eight: a
+// clash only costs the comparison that follows.
+std::uint64_t WindowHash(const std::uint8_t* bytes, std::size_t length, std::uint32_t group) {
+    const std::uint64_t ends = Load64(bytes) ^ std::rotl(Load64(bytes + length - 8), 32) ^ group;
+    return (ends * 0x9E3779B97F4A7C15u) >> 20;
+}
+
+// Whether two windows of at least eight bytes hold the same bytes.
+bool SameWindow(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+    for (std::size_t i = 0; i + 8 < length; i += 8) {
+        if (Load64(a + i) != Load64(b + i)) {
+            return false;
+        }
+    }
+    return Load64(a + length - 8) == Load64(b + length - 8);
+}
+
+// How often a byte value turns up in executables, in relative units: zeros
+// fill headers, padding and data; FF, CC and 90 fill and pad code; some
+// opcode and ModRM bytes are everywhere in x86 code, and some letters in the
+// names and messages of every program.
+double ByteFrequency(std::uint8_t byte) {
+    static constexpr std::string_view kCommon =
+        "\x01\x02\x03\x04\x08\x0F\x10\x20\x24\x40\x41\x44\x45\x48\x49\x4C\x83\x85\x89"
+        "\x8B\x8D\xC0\xC3\xE8._aeilnorst";
+    switch (byte) {
+        case 0x00:
+            return 64;
+        case 0xFF:
+            return 8;
+        case 0xCC:
+        case 0x90:
+            return 6;
+        default:
+            return kCommon.find(static_cast<char>(byte)) != std::string_view::npos ? 3 : 1;
+    }
+}
+
+// How often a pattern byte with this value and mask is met, same units.
+double AcceptedFrequency(std::uint8_t value, std::uint8_t mask) {
+    if (mask == 0xFF) {
+        return ByteFrequency(value);
+    }
+    double sum = 0;
+    for (int b = 0; b < 256; ++b) {
+        if ((b & mask) == value) {
+            sum += ByteFrequency(static_cast<std::uint8_t>(b));
+        }
+    }
+    return sum;
+}
+
+struct Anchor {
+    std::uint32_t offset = 0;
+    bool pair = false;
+};
+
+// The pair of adjacent fixed bytes met least often, or the single byte (fixed
+// or half-fixed) met least often where that is rarer.
+Anchor ChooseAnchor(const BytePattern& pattern) {
+    Anchor best;
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < pattern.Size(); ++i) {
+        if (pattern.mask[i] == 0) {
+            continue;
+        }
+        const double single = AcceptedFrequency(pattern.value[i], pattern.mask[i]);
+        // A pair costs its chance of a hit, relative to a byte's: 1/256 of
+        // the product in the same units.
+        if (pattern.mask[i] == 0xFF && i + 1 < pattern.Size() && pattern.mask[i + 1] == 0xFF) {
+            const double pair = single * ByteFrequency(pattern.value[i + 1]) / 256;
+            if (pair < bestCost) {
+                bestCost = pair;
+                best = {static_cast<std::uint32_t>(i), true};
+            }
+        }
+        if (single < bestCost) {
+            bestCost = single;
+            best = {static_cast<std::uint32_t>(i), false};
+        }
+    }
+    return best;
+}
+
+// The pattern's value and mask at `offset`; no bit is fixed outside it.
+std::pair<std::uint8_t, std::uint8_t> ByteAt(const BytePattern& pattern, std::int64_t offset) {
+    if (offset < 0 || offset >= static_cast<std::int64_t>(pattern.Size())) {
+        return {0, 0};
+    }
+    const auto at = static_cast<std::size_t>(offset);
+    return {pattern.value[at], pattern.mask[at]};
+}
+
+}  // namespace
+
+AnywhereMatcher::AnywhereMatcher(std::vector<const BytePattern*> patterns)
+    : patterns_(std::move(patterns)) {
+    std::vector<Anchored> anchored;
+    for (std::uint32_t id = 0; id < patterns_.size(); ++id) {
+        const BytePattern& pattern = *patterns_[id];
+        reach_ = std::max(reach_, pattern.Size());
+        const Anchor anchor = ChooseAnchor(pattern);
+        const std::uint8_t first = pattern.value[anchor.offset];
+        const Member member{id, anchor.offset};
+        if (anchor.pair) {
+            const std::uint32_t key = first | std::uint32_t{pattern.value[anchor.offset + 1]} << 8;
+            hits_[key] = 1;
+            anchored.push_back({key, member});
+            continue;
+        }
+        // A half-fixed byte stands in the group of every value it accepts.
+        const std::uint8_t mask = pattern.mask[anchor.offset];
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            if ((b & mask) == first) {
+                for (std::uint32_t next = 0; next < 256; ++next) {
+                    hits_[b | next << 8] = 1;
+                }
+                anchored.push_back({kByteKeys + b, member});
+            }
+        }
+    }
+    AddGroups(anchored);
+}
+
+void AnywhereMatcher::AddGroups(std::vector<Anchored>& anchored) {
+    std::stable_sort(anchored.begin(), anchored.end(),
+                     [](const Anchored& a, const Anchored& b) { return a.key < b.key; });
+    std::vector<std::uint32_t> groupKeys;
+    std::vector<Member> members;
+    for (std::size_t i = 0; i < anchored.size(); ++i) {
+        members.push_back(anchored[i].member);
+        if (i + 1 == anchored.size() || anchored[i + 1].key != anchored[i].key) {
+            AddGroup(members);
+            groupKeys.push_back(anchored[i].key);
+            members.clear();
+        }
+    }
+    groupsOf_.assign(kKeyCount + 1, 0);
+    std::uint32_t group = 0;
+    for (std::uint32_t key = 0; key <= kKeyCount; ++key) {
+        while (group < groupKeys.size() && groupKeys[group] < key) {
+            ++group;
+        }
+        groupsOf_[key] = group;
+    }
+}
+
+void AnywhereMatcher::AddGroup(std::vector<Member> members) {
+    Group group;
+    for (const Member& member : members) {
+        group.before = std::max<std::size_t>(group.before, member.anchorOffset);
+        group.after =
+            std::max(group.after, patterns_[member.pattern]->Size() - member.anchorOffset);
+    }
+    SetHead(group, members);
+    group.memberCount = static_cast<std::uint32_t>(members.size());
+    group.firstLevel = static_cast<std::uint32_t>(levels_.size());
+    std::vector<bool> tested(members.size(), false);
+    if (members.size() > kMembersWithoutLevels) {
+        AddLevels(group, members, tested);
+    }
+    // Members no level tests are compared at every hit, ahead of the rest.
+    std::stable_partition(members.begin(), members.end(), [&](const Member& member) {
+        return !tested[static_cast<std::size_t>(&member - members.data())];
+    });
+    group.remembers =
+        members.size() > kMembersWithoutLevels && group.before + group.after <= kRememberedWindow;
+    group.untested = static_cast<std::uint32_t>(std::count(tested.begin(), tested.end(), false));
+    group.firstMember = static_cast<std::uint32_t>(members_.size());
+    members_.insert(members_.end(), members.begin(), members.begin() + group.untested);
+    groups_.push_back(group);
+}
+
+void AnywhereMatcher::SetHead(Group& group, std::span<const Member> members) const {
+    for (std::size_t r = 0; r < 8; ++r) {
+        std::uint8_t mask = 0xFF;
+        std::uint8_t differ = 0;
+        std::uint8_t first = 0;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const BytePattern& pattern = *patterns_[members[i].pattern];
+            const std::size_t at = members[i].anchorOffset + r;
+            if (at >= pattern.Size()) {
+                mask = 0;
+                break;
+            }
+            mask &= pattern.mask[at];
+            first = i == 0 ? pattern.value[at] : first;
+            differ |= pattern.value[at] ^ first;
+        }
+        mask &= static_cast<std::uint8_t>(~differ);
+        group.headMask |= std::uint64_t{mask} << (8 * r);
+        group.headValue |= std::uint64_t{static_cast<std::uint8_t>(first & mask)} << (8 * r);
+    }
+}
+
+std::uint8_t AnywhereMatcher::HeadBits(const Group& group, std::int64_t offset) {
+    return offset >= 0 && offset < 8 ? static_cast<std::uint8_t>(group.headMask >> (8 * offset))
+                                     : std::uint8_t{0};
+}
+
+// Levels: bytes around the anchor, each testing the members that fix it and
+// that no earlier level tests, by a table from the byte's value to those
+// members. The byte fixed by the most members still untested comes first. A
+// hit costs one lookup a level, however many members the group has.
+void AnywhereMatcher::AddLevels(Group& group, std::span<const Member> members,
+                                std::vector<bool>& tested) {
+    // The bits an offset fixes in a member beyond those the head checked.
+    const auto fixedBits = [&](const Member& member, std::int64_t offset) {
+        const auto [value, mask] = ByteAt(*patterns_[member.pattern], offset + member.anchorOffset);
+        return std::popcount(static_cast<std::uint8_t>(mask & ~HeadBits(group, offset)));
+    };
+    const auto before = static_cast<std::int64_t>(group.before);
+    const auto after = static_cast<std::int64_t>(group.after);
+    while (group.levelCount < kMaxLevels) {
+        std::int64_t bestOffset = 0;
+        std::size_t bestCount = 0;
+        for (std::int64_t offset = -before; offset < after; ++offset) {
+            std::size_t count = 0;
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                count += !tested[i] && fixedBits(members[i], offset) >= kLevelBits ? 1 : 0;
+            }
+            if (count > bestCount) {
+                bestCount = count;
+                bestOffset = offset;
+            }
+        }
+        if (bestCount == 0) {
+            break;
+        }
+        // Each member goes under every value it accepts at the offset.
+        std::vector<std::vector<std::uint32_t>> byValue(256);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (tested[i] || fixedBits(members[i], bestOffset) < kLevelBits) {
+                continue;
+            }
+            tested[i] = true;
+            const auto [value, mask] =
+                ByteAt(*patterns_[members[i].pattern], bestOffset + members[i].anchorOffset);
+            for (std::uint32_t b = 0; b < 256; ++b) {
+                if ((b & mask) == value) {
+                    byValue[b].push_back(static_cast<std::uint32_t>(members_.size()));
+                    members_.push_back(members[i]);
+                }
+            }
+        }
+        levels_.push_back({static_cast<std::int32_t>(bestOffset),
+                           static_cast<std::uint32_t>(levelStarts_.size())});
+        std::uint32_t start = static_cast<std::uint32_t>(levelMembers_.size());
+        for (const std::vector<std::uint32_t>& list : byValue) {
+            levelStarts_.push_back(start);
+            levelMembers_.insert(levelMembers_.end(), list.begin(), list.end());
+            start += static_cast<std::uint32_t>(list.size());
+        }
+        levelStarts_.push_back(start);
+        ++group.levelCount;
+    }
+}
+
+void AnywhereMatcher::Match(std::span<const std::uint8_t> file, AnywhereScratch& scratch) const {
+    scratch.found.assign(patterns_.size(), 0);
+    scratch.groupFound.assign(groups_.size(), 0);
+    scratch.tried.resize(kTriedEntries);
+    if (++scratch.generation == 0) {
+        // After 2^32 files, entries of the first ones would look current.
+        scratch.tried.assign(kTriedEntries, {});
+        scratch.generation = 1;
+    }
+    scratch.runFloor = 0;
+    scratch.runStart = 0;
+    scratch.runEnd = 0;
+    scratch.runEndOf = std::numeric_limits<std::size_t>::max();
+    if (patterns_.empty()) {
+        return;
+    }
+    const std::uint8_t* bytes = file.data();
+    const std::uint8_t* hits = hits_.data();
+    const std::size_t size = file.size();
+    std::size_t at = 0;
+    // Eight positions at a time while their pairs lie in the file.
+    while (at + 9 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        const std::uint64_t next = bytes[at + 8];
+        const std::uint8_t any = hits[word & 0xFFFF] | hits[(word >> 8) & 0xFFFF] |
+                                 hits[(word >> 16) & 0xFFFF] | hits[(word >> 24) & 0xFFFF] |
+                                 hits[(word >> 32) & 0xFFFF] | hits[(word >> 40) & 0xFFFF] |
+                                 hits[(word >> 48) & 0xFFFF] | hits[word >> 56 | next << 8];
+        if (any == 0) {
+            at += 8;
+            continue;
+        }
+        const std::size_t end = at + 8;
+        while (at < end) {
+            at = hits[bytes[at] | bytes[at + 1] << 8] != 0 ? TryGroups(file, at, scratch) : at + 1;
+        }
+    }
+    while (at < size) {
+        at = TryGroups(file, at, scratch);
+    }
+}
+
+std::size_t AnywhereMatcher::TryGroups(std::span<const std::uint8_t> file, std::size_t at,
+                                       AnywhereScratch& scratch) const {
+    const std::uint8_t* bytes = file.data();
+    const std::uint32_t byteKey = kByteKeys + bytes[at];
+    for (std::uint32_t g = groupsOf_[byteKey]; g < groupsOf_[byteKey + 1]; ++g) {
+        TryGroup(g, file, at, scratch);
+    }
+    if (at + 1 < file.size()) {
+        const std::uint32_t pair = bytes[at] | std::uint32_t{bytes[at + 1]} << 8;
+        for (std::uint32_t g = groupsOf_[pair]; g < groupsOf_[pair + 1]; ++g) {
+            TryGroup(g, file, at, scratch);
+        }
+    }
+    return SkipRun(file, at, scratch);
+}
+
+// Where to go on from `at`. Inside a run of one byte value, every position
+// whose reach (a longest pattern before and after it) lies in the run sees the
+// bytes `at` saw once `at` has its own reach in the run: those are passed
+// over. Zero-filled sections and sparse files are mostly such runs.
+std::size_t AnywhereMatcher::SkipRun(std::span<const std::uint8_t> file, std::size_t at,
+                                     AnywhereScratch& scratch) const {
+    const std::uint8_t* bytes = file.data();
+    // Back to the run's start, or to the last position tried, whose run
+    // start is known.
+    std::size_t i = at;
+    while (i > scratch.runFloor && bytes[i] == bytes[i - 1]) {
+        --i;
+    }
+    const std::size_t start = i == scratch.runFloor ? scratch.runStart : i;
+    scratch.runFloor = at;
+    scratch.runStart = start;
+    if (at - start < reach_) {
+        return at + 1;
+    }
+    if (scratch.runEndOf != start) {
+        std::size_t end = at + 1;
+        while (end < file.size() && bytes[end] == bytes[at]) {
+            ++end;
+        }
+        scratch.runEnd = end;
+        scratch.runEndOf = start;
+    }
+    if (scratch.runEnd - at <= reach_ + 1) {
+        return at + 1;
+    }
+    scratch.runFloor = scratch.runEnd - reach_;
+    return scratch.runFloor;
+}
+
+void AnywhereMatcher::TryGroup(std::uint32_t g, std::span<const std::uint8_t> file, std::size_t at,
+                               AnywhereScratch& scratch) const {
+    const Group& group = groups_[g];
+    if (scratch.groupFound[g] == group.memberCount) {
+        return;
+    }
+    if (file.size() - at >= 8) {
+        std::uint64_t head;
+        std::memcpy(&head, file.data() + at, sizeof head);
+        if ((head & group.headMask) != group.headValue) {
+            return;
+        }
+    }
+    if (group.remembers && TriedBefore(g, file, at, scratch)) {
+        return;
+    }
+    for (std::uint32_t m = group.firstMember; m < group.firstMember + group.untested; ++m) {
+        TryMember(g, members_[m], file, at, scratch);
+    }
+    const std::uint8_t* bytes = file.data();
+    for (std::uint32_t k = group.firstLevel; k < group.firstLevel + group.levelCount; ++k) {
+        const Level& level = levels_[k];
+        const std::int64_t where = static_cast<std::int64_t>(at) + level.offset;
+        if (where >= 0 && where < static_cast<std::int64_t>(file.size())) {
+            const std::uint32_t* list = levelStarts_.data() + level.firstList + bytes[where];
+            for (std::uint32_t i = list[0]; i < list[1]; ++i) {
+                TryMember(g, members_[levelMembers_[i]], file, at, scratch);
+            }
+        }
+    }
+}
+
+// Whether the group was tried on the same bytes around an earlier anchor;
+// if not, the bytes here are remembered (the group is tried on them next).
+bool AnywhereMatcher::TriedBefore(std::uint32_t g, std::span<const std::uint8_t> file,
+                                  std::size_t at, AnywhereScratch& scratch) const {
+    const Group& group = groups_[g];
+    if (at < group.before || file.size() - at < group.after) {
+        return false;
+    }
+    const std::size_t length = group.before + group.after;
+    const std::uint8_t* window = file.data() + at - group.before;
+    const std::uint64_t hash = WindowHash(window, length, g);
+    AnywhereScratch::Tried& entry = scratch.tried[hash % kTriedEntries];
+    if (entry.generation == scratch.generation && entry.group == g && entry.hash == hash &&
+        SameWindow(file.data() + entry.position - group.before, window, length)) {
+        return true;
+    }
+    entry = {hash, at, g, scratch.generation};
+    return false;
+}
+
+void AnywhereMatcher::TryMember(std::uint32_t g, const Member& member,
+                                std::span<const std::uint8_t> file, std::size_t at,
+                                AnywhereScratch& scratch) const {
+    const BytePattern& pattern = *patterns_[member.pattern];
+    if (scratch.found[member.pattern] != 0 || at < member.anchorOffset) {
+        return;
+    }
+    const std::size_t start = at - member.anchorOffset;
+    if (pattern.Size() <= file.size() - start && pattern.MatchesAt(file.data() + start)) {
+        scratch.found[member.pattern] = 1;
+        ++scratch.groupFound[g];
+    }
+}
