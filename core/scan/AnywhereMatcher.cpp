@@ -187,15 +187,17 @@ void AnywhereMatcher::AddGroup(std::vector<Member> members) {
     if (members.size() > kMembersWithoutLevels) {
         AddLevels(group, members, tested);
     }
-    // Members no level tests are compared at every hit, ahead of the rest.
-    std::stable_partition(members.begin(), members.end(), [&](const Member& member) {
-        return !tested[static_cast<std::size_t>(&member - members.data())];
-    });
+    const std::size_t window = group.before + group.after;
     group.remembers =
-        members.size() > kMembersWithoutLevels && group.before + group.after <= kRememberedWindow;
-    group.untested = static_cast<std::uint32_t>(std::count(tested.begin(), tested.end(), false));
+        members.size() > kMembersWithoutLevels && window >= 8 && window <= kRememberedWindow;
+    // Members no level tests are compared at every hit.
     group.firstMember = static_cast<std::uint32_t>(members_.size());
-    members_.insert(members_.end(), members.begin(), members.begin() + group.untested);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (!tested[i]) {
+            members_.push_back(members[i]);
+            ++group.untested;
+        }
+    }
     groups_.push_back(group);
 }
 
