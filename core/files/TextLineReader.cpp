@@ -17,6 +17,13 @@ TextLineReader::TextLineReader(int fd, std::size_t maxPiece)
       buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
       data_(buffer_.get()) {}
 
+TextLineReader::TextLineReader(int fd, std::uint64_t begin, std::optional<std::uint64_t> end,
+                               std::size_t maxPiece)
+    : TextLineReader(fd, maxPiece) {
+    offset_ = begin;
+    end_ = end;
+}
+
 TextLineReader::TextLineReader(std::string_view bytes, std::size_t maxPiece)
     : fd_(-1), maxPiece_(maxPiece), data_(bytes.data()), length_(bytes.size()), ended_(true) {}
 
@@ -24,10 +31,23 @@ bool TextLineReader::Refill() {
     if (ended_ || fd_ < 0) {
         return false;
     }
-    ssize_t got;
-    do {
-        got = ::read(fd_, buffer_.get(), kBufferSize);
-    } while (got < 0 && errno == EINTR);
+    std::size_t wanted = kBufferSize;
+    if (end_) {
+        wanted = *offset_ >= *end_
+                     ? 0
+                     : static_cast<std::size_t>(std::min<std::uint64_t>(wanted, *end_ - *offset_));
+    }
+    ssize_t got = 0;
+    while (wanted > 0) {
+        got = offset_ ? ::pread(fd_, buffer_.get(), wanted, static_cast<off_t>(*offset_))
+                      : ::read(fd_, buffer_.get(), wanted);
+        if (got >= 0 || errno != EINTR) {
+            break;
+        }
+    }
+    if (got > 0 && offset_) {
+        *offset_ += static_cast<std::uint64_t>(got);
+    }
     if (got <= 0) {
         ended_ = true;
         return false;

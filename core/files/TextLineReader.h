@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include "text/Limits.h"
@@ -13,6 +15,11 @@ public:
     static constexpr std::size_t kDefaultPiece = kMaxLinePiece;
 
     explicit TextLineReader(int fd, std::size_t maxPiece = kDefaultPiece);
+    // Reads the bytes of the file from `begin` up to `end` (or up to its end
+    // when there is no `end`) at their offsets, leaving the descriptor's own
+    // offset alone, so that readers on other threads may share it.
+    TextLineReader(int fd, std::uint64_t begin, std::optional<std::uint64_t> end,
+                   std::size_t maxPiece = kDefaultPiece);
     // Reads bytes already in memory (they must outlive the reader), with the same pieces.
     explicit TextLineReader(std::string_view bytes, std::size_t maxPiece = kDefaultPiece);
 
@@ -26,6 +33,9 @@ private:
 
     int fd_;
     std::size_t maxPiece_;
+    // The offset of the next read, when the reader reads by offset.
+    std::optional<std::uint64_t> offset_;
+    std::optional<std::uint64_t> end_;
     // Filled by each read before it is looked at, so never zeroed; none when
     // the bytes are in memory.
     std::unique_ptr<char[]> buffer_;

@@ -1,9 +1,14 @@
 #include "store/DatabaseReader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "files/AtomicFileWriter.h"
 #include "files/FileIdentity.h"
@@ -17,6 +22,9 @@
 #include "text/AnsiText.h"
 
 namespace {
+
+// A database is read in pieces of at least this many bytes, one a core.
+constexpr std::uint64_t kBytesAPiece = 4 << 20;
 
 enum class EpOnlyValue { True, False, Invalid };
 
@@ -42,13 +50,32 @@ EpOnlyValue ParseEpOnly(std::string_view line) {
     return EpOnlyValue::Invalid;
 }
 
-// Turns lines into records and hands complete ones to the batch.
+// What one piece of a database gave: its complete records in reading order
+// (owned here until handed to the store's batch), their sort by signature,
+// its counts and its rejected records in the reject-list form.
+struct ReadPiece {
+    ReadPiece() = default;
+    ReadPiece(const ReadPiece&) = delete;
+    ReadPiece& operator=(const ReadPiece&) = delete;
+    ReadPiece(ReadPiece&&) = default;
+    ReadPiece& operator=(ReadPiece&&) = default;
+    ~ReadPiece() {
+        for (SignatureRecord* record : records) {
+            delete record;
+        }
+    }
+
+    std::vector<SignatureRecord*> records;
+    std::vector<SignatureRecord*> bySignature;
+    DatabaseReadResult counts;
+    std::vector<std::string> rejects;
+    bool outOfMemory = false;
+};
+
+// Turns lines into records and gathers complete ones in the piece.
 class DatabaseParser {
 public:
-    // `rejectList` gathers the reject-list text, when there is one to write.
-    DatabaseParser(StoreBatchAdder& batch, std::string* rejectList,
-                   const DatabaseReadOptions& options, DatabaseReadResult& result)
-        : batch_(batch), rejectList_(rejectList), options_(options), result_(result) {}
+    explicit DatabaseParser(ReadPiece& piece) : piece_(piece) {}
     DatabaseParser(const DatabaseParser&) = delete;
     DatabaseParser& operator=(const DatabaseParser&) = delete;
 
@@ -109,54 +136,88 @@ private:
             Discard();
             return;
         }
-        batch_.Add(draft_.Finish(value == EpOnlyValue::True ? 1 : 0, 1));
+        // Room first, so that the record is never made without a place to go.
+        std::vector<SignatureRecord*>& records = piece_.records;
+        if (records.size() == records.capacity()) {
+            records.reserve(2 * records.size() + 64);
+        }
+        records.push_back(draft_.Finish(value == EpOnlyValue::True ? 1 : 0, 1).release());
     }
 
     void Discard() {
-        ++result_.discarded;
+        ++piece_.counts.discarded;
         draft_.Close();
     }
 
     void Reject() {
-        result_.anyRejected = true;
-        ++result_.rejected;
+        piece_.counts.anyRejected = true;
+        ++piece_.counts.rejected;
         std::string block;
         AppendRejectBlock(block, draft_.Current());
-        if (rejectList_ != nullptr) {
-            rejectList_->append(block);
-        }
-        if (options_.rejectSink) {
-            options_.rejectSink(block);
-        }
+        piece_.rejects.push_back(std::move(block));
         draft_.Close();
     }
 
-    StoreBatchAdder& batch_;
-    std::string* rejectList_;
-    const DatabaseReadOptions& options_;
-    DatabaseReadResult& result_;
+    ReadPiece& piece_;
     RecordDraft draft_;
     std::string line_;
 };
 
-// Reads the lines into the store, listing rejects when `listRejects`.
-DatabaseReadResult ReadLines(TextLineReader& reader, SignatureStore& store,
-                             std::int32_t& recordCounter, const DatabaseReadOptions& options,
-                             bool listRejects) {
+// Parses one piece and sorts its records by signature. Out of memory, it
+// keeps what it read so far.
+void ParsePiece(TextLineReader& reader, ReadPiece& piece) {
+    try {
+        DatabaseParser parser(piece);
+        std::string line;
+        while (reader.Next(line)) {
+            parser.Line(line);
+        }
+        parser.End();
+    } catch (const std::bad_alloc&) {
+        piece.outOfMemory = true;
+    }
+    try {
+        piece.bySignature = SortedBySignature(piece.records);
+    } catch (const std::bad_alloc&) {
+        piece.bySignature.clear();
+    }
+}
+
+// Reads the pieces, each on a thread of its own when there are several,
+// into the store in reading order, listing rejects when `listRejects`.
+DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureStore& store,
+                              std::int32_t& recordCounter, const DatabaseReadOptions& options,
+                              bool listRejects) {
+    std::vector<ReadPiece> pieces(readers.size());
+    if (readers.size() == 1) {
+        ParsePiece(readers[0], pieces[0]);
+    } else {
+        std::vector<std::jthread> workers;
+        for (std::size_t i = 0; i < readers.size(); ++i) {
+            workers.emplace_back([&readers, &pieces, i] { ParsePiece(readers[i], pieces[i]); });
+        }
+    }
     DatabaseReadResult result;
     result.opened = true;
     StoreBatchAdder batch(store, recordCounter);
     std::string rejectList;
-    {
-        DatabaseParser parser(batch, listRejects ? &rejectList : nullptr, options, result);
-        try {
-            std::string piece;
-            while (reader.Next(piece)) {
-                parser.Line(piece);
+    for (ReadPiece& piece : pieces) {
+        batch.AddRead(std::move(piece.records), std::move(piece.bySignature));
+        piece.records.clear();
+        result.anyRejected = result.anyRejected || piece.counts.anyRejected;
+        result.rejected += piece.counts.rejected;
+        result.discarded += piece.counts.discarded;
+        for (const std::string& block : piece.rejects) {
+            if (listRejects) {
+                rejectList.append(block);
             }
-            parser.End();
-        } catch (const std::bad_alloc&) {
-            // Out of memory: keep what was read so far.
+            if (options.rejectSink) {
+                options.rejectSink(block);
+            }
+        }
+        // A piece read only in part ends the read there, as one reader would.
+        if (piece.outOfMemory) {
+            break;
         }
     }
     const StoreBatchAdder::Outcome outcome = batch.Commit();
@@ -177,6 +238,61 @@ DatabaseReadResult ReadLines(TextLineReader& reader, SignatureStore& store,
     return result;
 }
 
+// How many pieces to read a database of `size` bytes in.
+std::size_t PieceCount(std::uint64_t size, const DatabaseReadOptions& options) {
+    if (options.pieces != 0) {
+        return options.pieces;
+    }
+    const std::uint64_t bySize = size / kBytesAPiece;
+    const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(std::min(bySize, cores), 1, 16));
+}
+
+// Where the pieces start: the first of them at 0, each other at the first
+// title line ("[" just after a line feed, where one reader would start a new
+// record too) at or after its share of the bytes. `titleFrom(at)` gives the
+// first such place at or after `at`, or `size` when there is none.
+template <class TitleFrom>
+std::vector<std::uint64_t> PieceStarts(std::uint64_t size, std::size_t count, TitleFrom titleFrom) {
+    std::vector<std::uint64_t> starts = {0};
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::uint64_t at = titleFrom(std::max(starts.back() + 1, size / count * i));
+        if (at >= size) {
+            break;
+        }
+        starts.push_back(at);
+    }
+    return starts;
+}
+
+std::uint64_t TitleInBytes(std::string_view bytes, std::uint64_t from) {
+    for (std::size_t at = bytes.find("\n[", static_cast<std::size_t>(from - 1));
+         at != std::string_view::npos; at = bytes.find("\n[", at + 1)) {
+        if (at + 1 >= from) {
+            return at + 1;
+        }
+    }
+    return bytes.size();
+}
+
+std::uint64_t TitleInFile(int fd, std::uint64_t size, std::uint64_t from) {
+    constexpr std::size_t kWindow = 1 << 16;
+    std::string window(kWindow + 1, '\0');
+    // Each window starts one byte early, for the line feed before a title.
+    for (std::uint64_t start = from - 1; start < size; start += kWindow) {
+        const ssize_t got = ::pread(fd, window.data(), window.size(), static_cast<off_t>(start));
+        if (got <= 0) {
+            break;
+        }
+        const std::size_t at =
+            std::string_view(window.data(), static_cast<std::size_t>(got)).find("\n[");
+        if (at != std::string_view::npos) {
+            return start + at + 1;
+        }
+    }
+    return size;
+}
+
 }  // namespace
 
 DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
@@ -188,19 +304,37 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
         CopyToBackup(path);
     }
     const UniqueFd file = OpenRegularFileForReading(path.c_str());
-    if (!file.IsValid()) {
+    struct stat info {};
+    if (!file.IsValid() || ::fstat(file.Get(), &info) != 0) {
         return {};
     }
-    TextLineReader reader(file.Get());
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+    const std::vector<std::uint64_t> starts =
+        PieceStarts(size, PieceCount(size, options),
+                    [&](std::uint64_t from) { return TitleInFile(file.Get(), size, from); });
+    std::vector<TextLineReader> readers;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        // The last piece reads on to the file's end, wherever that now is.
+        readers.emplace_back(file.Get(), starts[i],
+                             i + 1 < starts.size() ? std::optional(starts[i + 1]) : std::nullopt);
+    }
     // A list named as the database being read would replace it, or remove it when nothing is
     // rejected.
-    return ReadLines(reader, store, recordCounter, options,
-                     !options.rejectListPath.empty() && !SameFile(options.rejectListPath, path));
+    return ReadPieces(readers, store, recordCounter, options,
+                      !options.rejectListPath.empty() && !SameFile(options.rejectListPath, path));
 }
 
 DatabaseReadResult ReadDatabaseBytes(std::string_view bytes, SignatureStore& store,
                                      std::int32_t& recordCounter,
                                      const DatabaseReadOptions& options) {
-    TextLineReader reader(bytes);
-    return ReadLines(reader, store, recordCounter, options, !options.rejectListPath.empty());
+    const std::vector<std::uint64_t> starts =
+        PieceStarts(bytes.size(), PieceCount(bytes.size(), options),
+                    [&](std::uint64_t from) { return TitleInBytes(bytes, from); });
+    std::vector<TextLineReader> readers;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+        readers.emplace_back(bytes.substr(static_cast<std::size_t>(starts[i]),
+                                          static_cast<std::size_t>(end - starts[i])));
+    }
+    return ReadPieces(readers, store, recordCounter, options, !options.rejectListPath.empty());
 }

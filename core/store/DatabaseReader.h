@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,9 @@ struct DatabaseReadOptions {
     std::string rejectListPath;
     // Given each rejected record in the reject-list form, whether or not a list is written.
     std::function<void(std::string_view block)> rejectSink;
+    // How many pieces the file is read in, each on a thread of its own; 0
+    // chooses by its size and the cores. The result never depends on it.
+    std::size_t pieces = 0;
 };
 
 struct DatabaseReadResult {

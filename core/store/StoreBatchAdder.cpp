@@ -1,6 +1,7 @@
 #include "store/StoreBatchAdder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "store/RecordComparators.h"
@@ -14,8 +15,10 @@ std::int32_t Advance(std::int32_t value, std::int32_t delta) {
                                      static_cast<std::uint32_t>(delta));
 }
 
+// Texts equal apart from letter case have the same length, which the
+// record holds: most neighbours part without their texts being read.
 bool SameSignature(const SignatureRecord* a, const SignatureRecord* b) {
-    return CompareBySignature(&a, &b) == 0;
+    return a->Signature().size() == b->Signature().size() && CompareBySignature(&a, &b) == 0;
 }
 
 }  // namespace
@@ -34,11 +37,58 @@ void StoreBatchAdder::Add(std::unique_ptr<SignatureRecord> record) {
     record.release();
 }
 
+void StoreBatchAdder::AddRead(std::vector<SignatureRecord*> records,
+                              std::vector<SignatureRecord*> bySignature) {
+    CloseRun();
+    pending_.insert(pending_.end(), records.begin(), records.end());
+    runs_.push_back({pending_.size(), std::move(bySignature)});
+}
+
+void StoreBatchAdder::CloseRun() {
+    const std::size_t begin = runs_.empty() ? 0 : runs_.back().end;
+    if (pending_.size() > begin) {
+        runs_.push_back({pending_.size(), {}});
+    }
+}
+
+std::vector<SignatureRecord*> SortedBySignature(const std::vector<SignatureRecord*>& records) {
+    std::vector<SignatureRecord*> sorted = records;
+    SortRecords(sorted.data(), sorted.size(), RecordSortKey::Signature);
+    return sorted;
+}
+
+// The runs' sorts merged in reading order: among equal signatures, the
+// earlier run's records come first, as one stable sort of all would give.
+std::vector<SignatureRecord*> StoreBatchAdder::MergedBySignature() {
+    CloseRun();
+    std::vector<SignatureRecord*> merged;
+    std::size_t begin = 0;
+    for (Run& run : runs_) {
+        if (run.bySignature.size() != run.end - begin) {
+            run.bySignature = SortedBySignature(std::vector<SignatureRecord*>(
+                pending_.begin() + static_cast<std::ptrdiff_t>(begin),
+                pending_.begin() + static_cast<std::ptrdiff_t>(run.end)));
+        }
+        std::vector<SignatureRecord*> next;
+        next.reserve(merged.size() + run.bySignature.size());
+        std::merge(merged.begin(), merged.end(), run.bySignature.begin(), run.bySignature.end(),
+                   std::back_inserter(next),
+                   [](const SignatureRecord* a, const SignatureRecord* b) {
+                       return CompareBySignature(&a, &b) < 0;
+                   });
+        merged = std::move(next);
+        begin = run.end;
+    }
+    runs_.clear();
+    return merged;
+}
+
 void StoreBatchAdder::FreePending() {
     for (SignatureRecord* record : pending_) {
         delete record;
     }
     pending_.clear();
+    runs_.clear();
 }
 
 std::vector<bool> StoreBatchAdder::Accepted(
@@ -75,8 +125,7 @@ StoreBatchAdder::Outcome StoreBatchAdder::Commit() {
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             pending_[i]->number = static_cast<std::int32_t>(i);
         }
-        bySignature = pending_;
-        SortRecords(bySignature.data(), bySignature.size(), RecordSortKey::Signature);
+        bySignature = MergedBySignature();
         accepted = Accepted(bySignature);
         taken.reserve(pending_.size());
     } catch (const std::bad_alloc&) {

@@ -30,12 +30,25 @@ public:
 
     // Takes the record; Commit settles whether the store keeps it.
     void Add(std::unique_ptr<SignatureRecord> record);
+    // Takes records read elsewhere (another thread), which follow those taken
+    // so far in reading order, with their sort by signature already done
+    // there (SortedBySignature); an empty `bySignature` leaves it to Commit.
+    void AddRead(std::vector<SignatureRecord*> records, std::vector<SignatureRecord*> bySignature);
 
     // Numbers the records the store takes on from the counter, in reading
     // order, moves them into the store and frees the others.
     Outcome Commit();
 
 private:
+    // Pending records up to `end` (from the previous run's end), and the same
+    // sorted by signature once that is done.
+    struct Run {
+        std::size_t end = 0;
+        std::vector<SignatureRecord*> bySignature;
+    };
+
+    void CloseRun();
+    std::vector<SignatureRecord*> MergedBySignature();
     // Which pending records (by reading index) the store's Add would take.
     std::vector<bool> Accepted(const std::vector<SignatureRecord*>& bySignature) const;
     void FreePending();
@@ -43,4 +56,8 @@ private:
     SignatureStore& store_;
     std::int32_t& recordCounter_;
     std::vector<SignatureRecord*> pending_;
+    std::vector<Run> runs_;
 };
+
+// A copy of the records in the order the store's sort by signature gives them.
+std::vector<SignatureRecord*> SortedBySignature(const std::vector<SignatureRecord*>& records);

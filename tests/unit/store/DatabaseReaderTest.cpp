@@ -290,4 +290,84 @@ TEST_F(DatabaseReader, LongLinesAreReadInPiecesOf8191) {
     EXPECT_EQ(record.Comment(), "XYZ BBBB ");
 }
 
+// A database of the reader's every case, with few signatures so that
+// duplicates are common and fall on both sides of any split.
+std::string RandomDatabase(std::mt19937& random) {
+    static const char* const kSignatures[] = {"60 E8", "60 e8", "55 8B EC", "?? 4D 5A", "90"};
+    static const char* const kEpOnly[] = {"ep_only = true", "ep_only = 0", "ep_only = maybe",
+                                          "ep_only"};
+    static const char* const kBreaks[] = {"\n", "\r\n", "\r\n", "\n"};
+    std::string text;
+    for (int i = static_cast<int>(random() % 60); i > 0; --i) {
+        const char* br = kBreaks[random() % std::size(kBreaks)];
+        text += random() % 8 == 0 ? " [Title " : "[Title ";
+        text += std::to_string(random() % 20) + "]" + br;
+        if (random() % 10 != 0) {
+            text +=
+                std::string("signature = ") + kSignatures[random() % std::size(kSignatures)] + br;
+        }
+        if (random() % 4 == 0) {
+            text += "a comment line" + std::string(br);
+        }
+        if (random() % 8 == 0) {
+            // Longer than a piece: the rest is read as a line of its own.
+            text += std::string(9000, 'x') + "[not a title" + br;
+        }
+        if (random() % 6 != 0) {
+            text += std::string(kEpOnly[random() % std::size(kEpOnly)]) + br;
+        }
+        text += br;
+    }
+    return text;
+}
+
+struct ReadOutcome {
+    RowList rows;
+    std::string rejects;
+    int added = 0;
+    int duplicates = 0;
+    int rejected = 0;
+    int discarded = 0;
+
+    bool operator==(const ReadOutcome&) const = default;
+};
+
+ReadOutcome ReadInPieces(const std::string& path, const std::string& bytes, std::size_t pieces) {
+    ReadOutcome outcome;
+    DatabaseReadOptions options;
+    options.pieces = pieces;
+    options.rejectSink = [&outcome](std::string_view block) { outcome.rejects.append(block); };
+    OwningStore store;
+    // Numbers go on from a store that already holds records.
+    std::int32_t counter = 0;
+    ReadDatabaseBytes("[Held]\nsignature = 90\nep_only = 1\n", store, counter, {});
+    const DatabaseReadResult result = path.empty()
+                                          ? ReadDatabaseBytes(bytes, store, counter, options)
+                                          : ReadDatabase(path, store, counter, options);
+    outcome.rows = StoreRows(store);
+    outcome.added = result.added;
+    outcome.duplicates = result.duplicates;
+    outcome.rejected = result.rejected;
+    outcome.discarded = result.discarded;
+    return outcome;
+}
+
+TEST_F(DatabaseReader, ReadingInPiecesOnThreadsGivesWhatOneReaderGives) {
+    std::mt19937 random(31);
+    int straddling = 0;
+    for (int round = 0; round < 40; ++round) {
+        const std::string bytes = RandomDatabase(random);
+        WriteFile(dir_.File("pieces.txt"), bytes);
+        const ReadOutcome whole = ReadInPieces("", bytes, 1);
+        EXPECT_EQ(ReadInPieces(dir_.File("pieces.txt"), "", 1), whole) << "round " << round;
+        for (const std::size_t pieces : {2u, 3u, 7u}) {
+            EXPECT_EQ(ReadInPieces("", bytes, pieces), whole) << "round " << round;
+            EXPECT_EQ(ReadInPieces(dir_.File("pieces.txt"), "", pieces), whole)
+                << "round " << round << ", " << pieces << " pieces of the file";
+        }
+        straddling += whole.duplicates > 0 && whole.rejected > 0 ? 1 : 0;
+    }
+    EXPECT_GT(straddling, 10) << "the databases must hold duplicates and rejects";
+}
+
 }  // namespace
