@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kFlushAt = 1 << 16;
-
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t put = ::write(fd, data, size);

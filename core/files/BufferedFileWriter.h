@@ -19,6 +19,18 @@ public:
     int Fd() const { return fd_; }
 
     void Write(std::string_view text);
+    // Lets `append` add its text to the buffer itself, with no string of its
+    // own to copy from; flushed as Write flushes.
+    template <class Append>
+    void WriteWith(Append&& append) {
+        if (fd_ < 0 || Failed()) {
+            return;
+        }
+        append(buffer_);
+        if (buffer_.size() >= kFlushAt) {
+            Flush();
+        }
+    }
     bool Flush();
     // Flushes and syncs the file to disk.
     bool Sync();
@@ -29,6 +41,8 @@ public:
     int Error() const { return error_; }
 
 private:
+    static constexpr std::size_t kFlushAt = 1 << 16;
+
     void Fail(int error);
 
     int fd_ = -1;

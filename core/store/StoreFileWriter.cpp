@@ -4,23 +4,21 @@
 
 namespace {
 
-// Hands `write` the header, each record's text in store order, and the
-// trailer: the one record loop of the file and of the text in memory.
-template <typename Write>
+// Gives `appendTo` the header, each record's text in store order, and the
+// trailer, each as a function that appends it to a string: the one record
+// loop of the file (whose buffer the texts go into directly) and of the text
+// in memory.
+template <typename AppendTo>
 void EmitStoreText(const SignatureStore& store, std::string_view header, RecordFormatter format,
-                   std::string_view trailer, Write&& write) {
-    write(header);
-    std::string block;
+                   std::string_view trailer, AppendTo&& appendTo) {
+    appendTo([header](std::string& out) { out.append(header); });
     for (int i = 0; i < store.GetCount(); ++i) {
         const SignatureRecord* record = store.GetAt(i);
-        if (record == nullptr) {
-            continue;
+        if (record != nullptr) {
+            appendTo([&](std::string& out) { format(out, *record, i + 1); });
         }
-        block.clear();
-        format(block, *record, i + 1);
-        write(std::string_view(block));
     }
-    write(trailer);
+    appendTo([trailer](std::string& out) { out.append(trailer); });
 }
 
 }  // namespace
@@ -31,13 +29,14 @@ bool WriteStoreFile(const std::string& path, const SignatureStore& store, std::s
     if (!file.Open()) {
         return false;
     }
-    EmitStoreText(store, header, format, trailer, [&](std::string_view text) { file.Write(text); });
+    EmitStoreText(store, header, format, trailer,
+                  [&](const auto& append) { file.WriteWith(append); });
     return file.Commit();
 }
 
 std::string FormatStoreText(const SignatureStore& store, std::string_view header,
                             RecordFormatter format, std::string_view trailer) {
     std::string text;
-    EmitStoreText(store, header, format, trailer, [&](std::string_view part) { text += part; });
+    EmitStoreText(store, header, format, trailer, [&](const auto& append) { append(text); });
     return text;
 }
