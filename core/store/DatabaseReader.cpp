@@ -66,7 +66,7 @@ struct ReadPiece {
     }
 
     std::vector<SignatureRecord*> records;
-    std::vector<SignatureRecord*> bySignature;
+    SignatureOrder bySignature;
     DatabaseReadResult counts;
     std::vector<std::string> rejects;
     bool outOfMemory = false;
@@ -177,9 +177,9 @@ void ParsePiece(TextLineReader& reader, ReadPiece& piece) {
         piece.outOfMemory = true;
     }
     try {
-        piece.bySignature = SortedBySignature(piece.records);
+        piece.bySignature = OrderBySignature(piece.records.data(), piece.records.size());
     } catch (const std::bad_alloc&) {
-        piece.bySignature.clear();
+        piece.bySignature = {};
     }
 }
 

@@ -54,8 +54,9 @@ std::uint64_t FoldedWord(const char* text, std::size_t length, std::size_t from)
     return word;
 }
 
-void SortByText(SignatureRecord** elements, std::size_t count,
-                std::string_view (*textOf)(const SignatureRecord&)) {
+// The records' keys in the order of a stable sort of the records by text.
+std::vector<TextKey> SortedTextKeys(SignatureRecord* const* elements, std::size_t count,
+                                    std::string_view (*textOf)(const SignatureRecord&)) {
     std::vector<TextKey> keys(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view text = textOf(*elements[i]);
@@ -80,6 +81,12 @@ void SortByText(SignatureRecord** elements, std::size_t count,
         }
         return a.index < b.index;
     });
+    return keys;
+}
+
+void SortByText(SignatureRecord** elements, std::size_t count,
+                std::string_view (*textOf)(const SignatureRecord&)) {
+    const std::vector<TextKey> keys = SortedTextKeys(elements, count, textOf);
     for (std::size_t i = 0; i < count; ++i) {
         elements[i] = keys[i].record;
     }
@@ -140,6 +147,20 @@ void SortRecords(SignatureRecord** records, std::size_t count, RecordSortKey key
     } else {
         SortByText(records, count, entry.textKey);
     }
+}
+
+SignatureOrder OrderBySignature(SignatureRecord* const* records, std::size_t count) {
+    const std::vector<TextKey> keys = SortedTextKeys(records, count, SignatureKey);
+    SignatureOrder order;
+    order.records.reserve(count);
+    order.prefixes.reserve(count);
+    order.places.reserve(count);
+    for (const TextKey& key : keys) {
+        order.records.push_back(key.record);
+        order.prefixes.push_back(key.words[0]);
+        order.places.push_back(key.index);
+    }
+    return order;
 }
 
 void SortStore(SignatureStore& store, RecordSortKey key) {

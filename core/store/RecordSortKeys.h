@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "store/PointerArray.h"
 #include "store/SignatureStore.h"
@@ -33,6 +34,18 @@ std::optional<RecordSortKey> SortKeyNamed(std::string_view name);
 // order the C library's merge sort gives); each record gets its key once,
 // and most comparisons never reach the records.
 void SortRecords(SignatureRecord** records, std::size_t count, RecordSortKey key);
+
+// Records in the order SortRecords gives them by signature, with what the
+// sort learned of each, so that merging and comparing them later seldom
+// reads a record: the first eight bytes of its signature, case-folded, as a
+// number that orders as the texts do (equal numbers leave it to the texts),
+// and its place among the records given.
+struct SignatureOrder {
+    std::vector<SignatureRecord*> records;
+    std::vector<std::uint64_t> prefixes;
+    std::vector<std::uint32_t> places;
+};
+SignatureOrder OrderBySignature(SignatureRecord* const* records, std::size_t count);
 
 // Keeps the store in the key's order from now on and sorts it.
 void SortStore(SignatureStore& store, RecordSortKey key);

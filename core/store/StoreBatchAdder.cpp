@@ -37,8 +37,7 @@ void StoreBatchAdder::Add(std::unique_ptr<SignatureRecord> record) {
     record.release();
 }
 
-void StoreBatchAdder::AddRead(std::vector<SignatureRecord*> records,
-                              std::vector<SignatureRecord*> bySignature) {
+void StoreBatchAdder::AddRead(std::vector<SignatureRecord*> records, SignatureOrder bySignature) {
     CloseRun();
     pending_.insert(pending_.end(), records.begin(), records.end());
     runs_.push_back({pending_.size(), std::move(bySignature)});
@@ -51,31 +50,51 @@ void StoreBatchAdder::CloseRun() {
     }
 }
 
-std::vector<SignatureRecord*> SortedBySignature(const std::vector<SignatureRecord*>& records) {
-    std::vector<SignatureRecord*> sorted = records;
-    SortRecords(sorted.data(), sorted.size(), RecordSortKey::Signature);
-    return sorted;
+namespace {
+
+// Whether `a` goes before `b` by signature.
+bool Before(const SignatureOrder& a, std::size_t i, const SignatureOrder& b, std::size_t j) {
+    if (a.prefixes[i] != b.prefixes[j]) {
+        return a.prefixes[i] < b.prefixes[j];
+    }
+    return CompareBySignature(&a.records[i], &b.records[j]) < 0;
 }
 
-// The runs' sorts merged in reading order: among equal signatures, the
+void Take(SignatureOrder& to, const SignatureOrder& from, std::size_t i, std::uint32_t placeFrom) {
+    to.records.push_back(from.records[i]);
+    to.prefixes.push_back(from.prefixes[i]);
+    to.places.push_back(placeFrom + from.places[i]);
+}
+
+}  // namespace
+
+// The runs' orders merged in reading order: among equal signatures, the
 // earlier run's records come first, as one stable sort of all would give.
-std::vector<SignatureRecord*> StoreBatchAdder::MergedBySignature() {
+SignatureOrder StoreBatchAdder::MergedBySignature() {
     CloseRun();
-    std::vector<SignatureRecord*> merged;
+    SignatureOrder merged;
     std::size_t begin = 0;
     for (Run& run : runs_) {
-        if (run.bySignature.size() != run.end - begin) {
-            run.bySignature = SortedBySignature(std::vector<SignatureRecord*>(
-                pending_.begin() + static_cast<std::ptrdiff_t>(begin),
-                pending_.begin() + static_cast<std::ptrdiff_t>(run.end)));
+        SignatureOrder& order = run.bySignature;
+        if (order.records.size() != run.end - begin) {
+            order = OrderBySignature(pending_.data() + begin, run.end - begin);
         }
-        std::vector<SignatureRecord*> next;
-        next.reserve(merged.size() + run.bySignature.size());
-        std::merge(merged.begin(), merged.end(), run.bySignature.begin(), run.bySignature.end(),
-                   std::back_inserter(next),
-                   [](const SignatureRecord* a, const SignatureRecord* b) {
-                       return CompareBySignature(&a, &b) < 0;
-                   });
+        SignatureOrder next;
+        const std::size_t total = merged.records.size() + order.records.size();
+        next.records.reserve(total);
+        next.prefixes.reserve(total);
+        next.places.reserve(total);
+        const auto offset = static_cast<std::uint32_t>(begin);
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < merged.records.size() || j < order.records.size()) {
+            if (j == order.records.size() ||
+                (i < merged.records.size() && !Before(order, j, merged, i))) {
+                Take(next, merged, i++, 0);
+            } else {
+                Take(next, order, j++, offset);
+            }
+        }
         merged = std::move(next);
         begin = run.end;
     }
@@ -91,21 +110,22 @@ void StoreBatchAdder::FreePending() {
     runs_.clear();
 }
 
-std::vector<bool> StoreBatchAdder::Accepted(
-    const std::vector<SignatureRecord*>& bySignature) const {
+std::vector<bool> StoreBatchAdder::Accepted(const SignatureOrder& bySignature) const {
     std::vector<bool> accepted(pending_.size(), !store_.unique);
     if (!store_.unique) {
         return accepted;
     }
     // The sort is stable, so each run of equal signatures is in reading
     // order: its first record goes in unless the store holds its signature.
-    for (std::size_t first = 0; first < bySignature.size();) {
+    const std::vector<SignatureRecord*>& records = bySignature.records;
+    for (std::size_t first = 0; first < records.size();) {
         std::size_t end = first + 1;
-        while (end < bySignature.size() && SameSignature(bySignature[first], bySignature[end])) {
+        while (end < records.size() && bySignature.prefixes[end] == bySignature.prefixes[first] &&
+               SameSignature(records[first], records[end])) {
             ++end;
         }
-        if (store_.FindKey(bySignature[first], nullptr) == nullptr) {
-            accepted[static_cast<std::size_t>(bySignature[first]->number)] = true;
+        if (store_.FindKey(records[first], nullptr) == nullptr) {
+            accepted[bySignature.places[first]] = true;
         }
         first = end;
     }
@@ -117,14 +137,10 @@ StoreBatchAdder::Outcome StoreBatchAdder::Commit() {
     if (pending_.empty()) {
         return outcome;
     }
-    std::vector<SignatureRecord*> bySignature;
+    SignatureOrder bySignature;
     std::vector<bool> accepted;
     std::vector<SignatureRecord*> taken;
     try {
-        // Until the records are numbered, each carries its reading index.
-        for (std::size_t i = 0; i < pending_.size(); ++i) {
-            pending_[i]->number = static_cast<std::int32_t>(i);
-        }
         bySignature = MergedBySignature();
         accepted = Accepted(bySignature);
         taken.reserve(pending_.size());
@@ -146,9 +162,9 @@ StoreBatchAdder::Outcome StoreBatchAdder::Commit() {
             }
         }
     }
-    for (SignatureRecord* record : bySignature) {
-        if (accepted[static_cast<std::size_t>(record->number)]) {
-            taken.push_back(record);
+    for (std::size_t i = 0; i < bySignature.records.size(); ++i) {
+        if (accepted[bySignature.places[i]]) {
+            taken.push_back(bySignature.records[i]);
         }
     }
     // Add puts a newcomer before the records equal to it: where equal ones

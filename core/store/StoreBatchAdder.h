@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "store/RecordSortKeys.h"
 #include "store/SignatureStore.h"
 
 // Adds many records to the store with the result of calling its Add for each
@@ -31,9 +32,9 @@ public:
     // Takes the record; Commit settles whether the store keeps it.
     void Add(std::unique_ptr<SignatureRecord> record);
     // Takes records read elsewhere (another thread), which follow those taken
-    // so far in reading order, with their sort by signature already done
-    // there (SortedBySignature); an empty `bySignature` leaves it to Commit.
-    void AddRead(std::vector<SignatureRecord*> records, std::vector<SignatureRecord*> bySignature);
+    // so far in reading order, with their order by signature already found
+    // there (OrderBySignature); an empty `bySignature` leaves it to Commit.
+    void AddRead(std::vector<SignatureRecord*> records, SignatureOrder bySignature);
 
     // Numbers the records the store takes on from the counter, in reading
     // order, moves them into the store and frees the others.
@@ -44,13 +45,14 @@ private:
     // sorted by signature once that is done.
     struct Run {
         std::size_t end = 0;
-        std::vector<SignatureRecord*> bySignature;
+        SignatureOrder bySignature;
     };
 
     void CloseRun();
-    std::vector<SignatureRecord*> MergedBySignature();
+    // All pending records by signature, their places counted in reading order.
+    SignatureOrder MergedBySignature();
     // Which pending records (by reading index) the store's Add would take.
-    std::vector<bool> Accepted(const std::vector<SignatureRecord*>& bySignature) const;
+    std::vector<bool> Accepted(const SignatureOrder& bySignature) const;
     void FreePending();
 
     SignatureStore& store_;
@@ -58,6 +60,3 @@ private:
     std::vector<SignatureRecord*> pending_;
     std::vector<Run> runs_;
 };
-
-// A copy of the records in the order the store's sort by signature gives them.
-std::vector<SignatureRecord*> SortedBySignature(const std::vector<SignatureRecord*>& records);
