@@ -2,9 +2,11 @@
 
 DatabaseReadResult ReadDatabaseInput(std::string_view bytes, SignatureStore& store,
                                      std::int32_t& recordCounter,
-                                     std::function<void(std::string_view)> rejectSink) {
+                                     std::function<void(std::string_view)> rejectSink,
+                                     std::size_t pieces) {
     DatabaseReadOptions options;
     options.rejectSink = std::move(rejectSink);
+    options.pieces = pieces;
     return ReadDatabaseBytes(bytes, store, recordCounter, options);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,9 +12,11 @@
 
 // Reads a database held in memory into the store, without a backup or a
 // reject list; each rejected record's block goes to `rejectSink` when given.
+// `pieces` as DatabaseReadOptions has it (0: as the size and cores choose).
 DatabaseReadResult ReadDatabaseInput(std::string_view bytes, SignatureStore& store,
                                      std::int32_t& recordCounter,
-                                     std::function<void(std::string_view)> rejectSink = {});
+                                     std::function<void(std::string_view)> rejectSink = {},
+                                     std::size_t pieces = 0);
 
 struct RecordRow {
     std::int32_t number = 0;

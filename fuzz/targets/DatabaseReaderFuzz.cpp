@@ -1,9 +1,9 @@
-// The database reader over any bytes: read twice into one store, then saved
-// and read back into another. The save is made in memory; a sample of the
-// inputs also saves it to a file, which must hold the same bytes.
+// The database reader over any bytes: read twice into one store, once more
+// in pieces on threads into another, then saved and read back into a third. The save is made in
+// memory; a sample of the inputs also saves it to a file, which must hold the same bytes.
 //
 // Ten million executions in ten minutes are out of this target's reach (it
-// makes about 1.4 million): every input is read three times, and the reader,
+// makes about 1.4 million): every input is read four times, and the reader,
 // every access checked by the sanitizers and every comparison traced for
 // coverage, spends some 400 microseconds on the few kilobytes of a grown
 // corpus's input, where ten million would allow 60 for everything. Reading
@@ -71,14 +71,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     OwningStore store;
     std::int32_t counter = 0;
-    int rejectBlocks = 0;
-    const DatabaseReadResult first =
-        ReadDatabaseInput(bytes, store, counter, [&](std::string_view) { ++rejectBlocks; });
+    std::string rejects;
+    const DatabaseReadResult first = ReadDatabaseInput(
+        bytes, store, counter, [&](std::string_view block) { rejects.append(block); }, 1);
     FUZZ_REQUIRE(first.opened);
     FUZZ_REQUIRE(store.GetCount() == first.added && counter == first.added);
-    FUZZ_REQUIRE(rejectBlocks == first.rejected && first.anyRejected == (first.rejected > 0));
+    FUZZ_REQUIRE(first.anyRejected == (first.rejected > 0) &&
+                 rejects.empty() == !first.anyRejected);
     const std::vector<RecordRow> rows = StoreRows(store);
     CheckReadRecords(rows, counter);
+
+    // Read in pieces on threads, the same bytes give the same records,
+    // counts and rejects.
+    OwningStore pieced;
+    std::int32_t piecedCounter = 0;
+    std::string piecedRejects;
+    const DatabaseReadResult inPieces = ReadDatabaseInput(
+        bytes, pieced, piecedCounter, [&](std::string_view block) { piecedRejects.append(block); },
+        3);
+    FUZZ_REQUIRE(StoreRows(pieced) == rows && piecedRejects == rejects);
+    FUZZ_REQUIRE(inPieces.added == first.added && inPieces.duplicates == first.duplicates &&
+                 inPieces.rejected == first.rejected && inPieces.discarded == first.discarded);
 
     // Every complete record of the second pass finds its signature stored.
     const DatabaseReadResult second = ReadDatabaseInput(bytes, store, counter);
