@@ -310,19 +310,27 @@ void AnywhereMatcher::Match(std::span<const std::uint8_t> file, AnywhereScratch&
     while (at + 9 <= size) {
         std::uint64_t word;
         std::memcpy(&word, bytes + at, sizeof word);
-        const std::uint64_t next = bytes[at + 8];
-        const std::uint8_t any = hits[word & 0xFFFF] | hits[(word >> 8) & 0xFFFF] |
-                                 hits[(word >> 16) & 0xFFFF] | hits[(word >> 24) & 0xFFFF] |
-                                 hits[(word >> 32) & 0xFFFF] | hits[(word >> 40) & 0xFFFF] |
-                                 hits[(word >> 48) & 0xFFFF] | hits[word >> 56 | next << 8];
-        if (any == 0) {
+        const std::uint64_t ninth = bytes[at + 8];
+        const std::uint8_t h[8] = {hits[word & 0xFFFF],         hits[(word >> 8) & 0xFFFF],
+                                   hits[(word >> 16) & 0xFFFF], hits[(word >> 24) & 0xFFFF],
+                                   hits[(word >> 32) & 0xFFFF], hits[(word >> 40) & 0xFFFF],
+                                   hits[(word >> 48) & 0xFFFF], hits[word >> 56 | ninth << 8]};
+        if ((h[0] | h[1] | h[2] | h[3] | h[4] | h[5] | h[6] | h[7]) == 0) {
             at += 8;
             continue;
         }
-        const std::size_t end = at + 8;
-        while (at < end) {
-            at = hits[bytes[at] | bytes[at + 1] << 8] != 0 ? TryGroups(file, at, scratch) : at + 1;
+        // Bit k for a hit at at + k (the table holds 0 or 1).
+        const unsigned found = h[0] | h[1] << 1 | h[2] << 2 | h[3] << 3 | h[4] << 4 | h[5] << 5 |
+                               h[6] << 6 | h[7] << 7;
+        // The first position not passed over inside a long run.
+        std::size_t next = at;
+        for (unsigned bits = found; bits != 0; bits &= bits - 1) {
+            const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(bits));
+            if (hit >= next) {
+                next = TryGroups(file, hit, scratch);
+            }
         }
+        at = std::max(next, at + 8);
     }
     while (at < size) {
         at = TryGroups(file, at, scratch);
