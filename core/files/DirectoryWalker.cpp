@@ -87,8 +87,13 @@ bool CDirectoryWalker::Advance() {
     if (search_ == nullptr) {
         return false;
     }
-    errno = 0;
-    while (const dirent* entry = ::readdir(search_)) {
+    while (true) {
+        // Set just before the call: only readdir may leave it set at the end.
+        errno = 0;
+        const dirent* entry = ::readdir(search_);
+        if (entry == nullptr) {
+            break;
+        }
         const std::string name = entry->d_name;
         if (!MatchesWildcard(name, namePattern_)) {
             continue;
@@ -97,8 +102,13 @@ bool CDirectoryWalker::Advance() {
         struct stat info {};
         // A link that leads nowhere is listed as the link itself.
         const bool leadsSomewhere = ::stat(path.c_str(), &info) == 0;
-        if (!leadsSomewhere && ::lstat(path.c_str(), &info) != 0) {
+        const bool looked = leadsSomewhere || ::lstat(path.c_str(), &info) == 0;
+        if (!looked) {
+            // Not even the entry itself could be looked at (a folder that
+            // may be listed but not searched): the folder's own listing says
+            // what it is, so that opening it reports why.
             info = {};
+            info.st_mode = entry->d_type == DT_DIR ? S_IFDIR : 0;
         }
         bool isLink = entry->d_type == DT_LNK || S_ISLNK(info.st_mode);
         if (entry->d_type == DT_UNKNOWN && leadsSomewhere) {
@@ -110,8 +120,8 @@ bool CDirectoryWalker::Advance() {
         current_.size = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
         current_.lastWrite = info.st_mtime;
         current_.isLink = isLink;
-        current_.isRegularFile = leadsSomewhere && S_ISREG(info.st_mode);
-        errno = 0;
+        current_.isRegularFile =
+            leadsSomewhere ? S_ISREG(info.st_mode) : !looked && entry->d_type == DT_REG;
         return true;
     }
     error_ = errno;

@@ -24,7 +24,8 @@ struct DirectoryEntry {
     std::uint64_t size = 0;
     std::time_t lastWrite = 0;
     // What the attributes cannot say: whether the entry is a symbolic link,
-    // and whether it is, or leads to, a regular file.
+    // and whether it is, or leads to, a regular file (for an entry that could
+    // not be looked at, whether the folder's listing says it is one).
     bool isLink = false;
     bool isRegularFile = false;
 };

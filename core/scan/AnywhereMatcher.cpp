@@ -126,6 +126,9 @@ AnywhereMatcher::AnywhereMatcher(std::vector<const BytePattern*> patterns)
     std::vector<Anchored> anchored;
     for (std::uint32_t id = 0; id < patterns_.size(); ++id) {
         const BytePattern& pattern = *patterns_[id];
+        if (pattern.Size() == 0) {
+            continue;  // an empty pattern has no place to be found at
+        }
         reach_ = std::max(reach_, pattern.Size());
         const Anchor anchor = ChooseAnchor(pattern);
         const std::uint8_t first = pattern.value[anchor.offset];
@@ -258,7 +261,9 @@ void AnywhereMatcher::AddLevels(Group& group, std::span<const Member> members,
             break;
         }
         // Each member goes under every value it accepts at the offset.
-        std::vector<std::vector<std::uint32_t>> byValue(256);
+        Level level;
+        level.offset = static_cast<std::int32_t>(bestOffset);
+        level.firstEntry = static_cast<std::uint32_t>(levelEntries_.size());
         for (std::size_t i = 0; i < members.size(); ++i) {
             if (tested[i] || fixedBits(members[i], bestOffset) < kLevelBits) {
                 continue;
@@ -268,20 +273,18 @@ void AnywhereMatcher::AddLevels(Group& group, std::span<const Member> members,
                 ByteAt(*patterns_[members[i].pattern], bestOffset + members[i].anchorOffset);
             for (std::uint32_t b = 0; b < 256; ++b) {
                 if ((b & mask) == value) {
-                    byValue[b].push_back(static_cast<std::uint32_t>(members_.size()));
+                    levelEntries_.push_back({static_cast<std::uint8_t>(b),
+                                             static_cast<std::uint32_t>(members_.size())});
                     members_.push_back(members[i]);
+                    level.present[b / 64] |= std::uint64_t{1} << (b % 64);
                 }
             }
         }
-        levels_.push_back({static_cast<std::int32_t>(bestOffset),
-                           static_cast<std::uint32_t>(levelStarts_.size())});
-        std::uint32_t start = static_cast<std::uint32_t>(levelMembers_.size());
-        for (const std::vector<std::uint32_t>& list : byValue) {
-            levelStarts_.push_back(start);
-            levelMembers_.insert(levelMembers_.end(), list.begin(), list.end());
-            start += static_cast<std::uint32_t>(list.size());
-        }
-        levelStarts_.push_back(start);
+        level.entryCount = static_cast<std::uint32_t>(levelEntries_.size()) - level.firstEntry;
+        std::stable_sort(
+            levelEntries_.begin() + level.firstEntry, levelEntries_.end(),
+            [](const LevelEntry& a, const LevelEntry& b) { return a.value < b.value; });
+        levels_.push_back(level);
         ++group.levelCount;
     }
 }
@@ -410,11 +413,20 @@ void AnywhereMatcher::TryGroup(std::uint32_t g, std::span<const std::uint8_t> fi
     for (std::uint32_t k = group.firstLevel; k < group.firstLevel + group.levelCount; ++k) {
         const Level& level = levels_[k];
         const std::int64_t where = static_cast<std::int64_t>(at) + level.offset;
-        if (where >= 0 && where < static_cast<std::int64_t>(file.size())) {
-            const std::uint32_t* list = levelStarts_.data() + level.firstList + bytes[where];
-            for (std::uint32_t i = list[0]; i < list[1]; ++i) {
-                TryMember(g, members_[levelMembers_[i]], file, at, scratch);
-            }
+        if (where < 0 || where >= static_cast<std::int64_t>(file.size())) {
+            continue;
+        }
+        const std::uint8_t value = bytes[where];
+        if ((level.present[value / 64] >> (value % 64) & 1) == 0) {
+            continue;
+        }
+        const LevelEntry* const first = levelEntries_.data() + level.firstEntry;
+        const LevelEntry* const last = first + level.entryCount;
+        for (const LevelEntry *entry =
+                 std::lower_bound(first, last, value,
+                                  [](const LevelEntry&e, std::uint8_t v) { return e.value < v; });
+             entry != last && entry->value == value; ++entry) {
+            TryMember(g, members_[entry->member], file, at, scratch);
         }
     }
 }

@@ -45,7 +45,9 @@ struct AnywhereScratch {
 class AnywhereMatcher {
 public:
     AnywhereMatcher() = default;
-    // The patterns must outlive the matcher; ids are their places in `patterns`.
+    // The patterns must outlive the matcher; ids are their places in
+    // `patterns`. An empty pattern is never found; one of wildcards only is
+    // found wherever the file is long enough.
     explicit AnywhereMatcher(std::vector<const BytePattern*> patterns);
 
     bool Empty() const { return patterns_.empty(); }
@@ -76,11 +78,18 @@ private:
         // many members that needs few bytes around the anchor.
         bool remembers = false;
     };
-    // The byte at anchor + offset, of value v, leads to the members
-    // levelMembers_[levelStarts_[firstList + v] .. levelStarts_[firstList + v + 1]).
+    // The byte at anchor + offset leads to the members that accept its value:
+    // the level's entries of that value (sorted by value), when `present`
+    // has its bit. A level costs a few words and one entry a member.
     struct Level {
         std::int32_t offset = 0;
-        std::uint32_t firstList = 0;
+        std::uint32_t firstEntry = 0;
+        std::uint32_t entryCount = 0;
+        std::uint64_t present[4] = {0, 0, 0, 0};
+    };
+    struct LevelEntry {
+        std::uint8_t value = 0;
+        std::uint32_t member = 0;  // place in members_
     };
     struct Anchored {
         std::uint32_t key = 0;  // a pair, or a byte value + 0x10000
@@ -114,6 +123,5 @@ private:
     std::vector<Group> groups_;
     std::vector<Member> members_;
     std::vector<Level> levels_;
-    std::vector<std::uint32_t> levelStarts_;
-    std::vector<std::uint32_t> levelMembers_;  // places in members_
+    std::vector<LevelEntry> levelEntries_;
 };

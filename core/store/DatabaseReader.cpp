@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -189,36 +190,49 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
                               std::int32_t& recordCounter, const DatabaseReadOptions& options,
                               bool listRejects) {
     std::vector<ReadPiece> pieces(readers.size());
-    if (readers.size() == 1) {
-        ParsePiece(readers[0], pieces[0]);
-    } else {
+    {
+        // This thread reads the first piece, and any whose thread could not start.
         std::vector<std::jthread> workers;
-        for (std::size_t i = 0; i < readers.size(); ++i) {
-            workers.emplace_back([&readers, &pieces, i] { ParsePiece(readers[i], pieces[i]); });
+        std::size_t started = 1;
+        try {
+            workers.reserve(readers.size());
+            for (; started < readers.size(); ++started) {
+                workers.emplace_back(
+                    [&readers, &pieces, i = started] { ParsePiece(readers[i], pieces[i]); });
+            }
+        } catch (const std::exception&) {
+            // No more threads (a limit on processes, or memory): the rest is read here.
+        }
+        ParsePiece(readers[0], pieces[0]);
+        for (std::size_t i = started; i < readers.size(); ++i) {
+            ParsePiece(readers[i], pieces[i]);
         }
     }
     DatabaseReadResult result;
     result.opened = true;
     StoreBatchAdder batch(store, recordCounter);
     std::string rejectList;
-    for (ReadPiece& piece : pieces) {
-        batch.AddRead(std::move(piece.records), std::move(piece.bySignature));
-        piece.records.clear();
-        result.anyRejected = result.anyRejected || piece.counts.anyRejected;
-        result.rejected += piece.counts.rejected;
-        result.discarded += piece.counts.discarded;
-        for (const std::string& block : piece.rejects) {
-            if (listRejects) {
-                rejectList.append(block);
+    try {
+        for (ReadPiece& piece : pieces) {
+            batch.AddRead(piece.records, std::move(piece.bySignature));
+            result.anyRejected = result.anyRejected || piece.counts.anyRejected;
+            result.rejected += piece.counts.rejected;
+            result.discarded += piece.counts.discarded;
+            for (const std::string& block : piece.rejects) {
+                if (listRejects) {
+                    rejectList.append(block);
+                }
+                if (options.rejectSink) {
+                    options.rejectSink(block);
+                }
             }
-            if (options.rejectSink) {
-                options.rejectSink(block);
+            // A piece read only in part ends the read there, as one reader would.
+            if (piece.outOfMemory) {
+                break;
             }
         }
-        // A piece read only in part ends the read there, as one reader would.
-        if (piece.outOfMemory) {
-            break;
-        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: keep what was handed over so far.
     }
     const StoreBatchAdder::Outcome outcome = batch.Commit();
     result.added = outcome.added;

@@ -185,10 +185,11 @@ public:
     // slots the order a stable sort with `compare` gives them.
     template <class SortFn>
     void SortWith(PointerCompareFn compare, SortFn sort) {
-        compare_ = compare;
         if (count_ > 1) {
             sort(slots_, static_cast<std::size_t>(count_));
         }
+        // Only once the slots are in its order: a sort that fails leaves the old one.
+        compare_ = compare;
     }
 
     bool ownsElements = false;

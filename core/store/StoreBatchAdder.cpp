@@ -37,10 +37,12 @@ void StoreBatchAdder::Add(std::unique_ptr<SignatureRecord> record) {
     record.release();
 }
 
-void StoreBatchAdder::AddRead(std::vector<SignatureRecord*> records, SignatureOrder bySignature) {
+void StoreBatchAdder::AddRead(std::vector<SignatureRecord*>& records, SignatureOrder bySignature) {
     CloseRun();
+    runs_.reserve(runs_.size() + 1);
     pending_.insert(pending_.end(), records.begin(), records.end());
     runs_.push_back({pending_.size(), std::move(bySignature)});
+    records.clear();
 }
 
 void StoreBatchAdder::CloseRun() {

@@ -34,7 +34,9 @@ public:
     // Takes records read elsewhere (another thread), which follow those taken
     // so far in reading order, with their order by signature already found
     // there (OrderBySignature); an empty `bySignature` leaves it to Commit.
-    void AddRead(std::vector<SignatureRecord*> records, SignatureOrder bySignature);
+    // `records` is emptied once they are taken; when that fails for want of
+    // memory, they stay the caller's.
+    void AddRead(std::vector<SignatureRecord*>& records, SignatureOrder bySignature);
 
     // Numbers the records the store takes on from the counter, in reading
     // order, moves them into the store and frees the others.

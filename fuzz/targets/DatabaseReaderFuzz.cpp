@@ -72,12 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OwningStore store;
     std::int32_t counter = 0;
     std::string rejects;
-    const DatabaseReadResult first = ReadDatabaseInput(
-        bytes, store, counter, [&](std::string_view block) { rejects.append(block); }, 1);
+    int rejectBlocks = 0;
+    const auto gather = [&](std::string_view block) {
+        rejects.append(block);
+        ++rejectBlocks;
+    };
+    const DatabaseReadResult first = ReadDatabaseInput(bytes, store, counter, gather, 1);
     FUZZ_REQUIRE(first.opened);
     FUZZ_REQUIRE(store.GetCount() == first.added && counter == first.added);
-    FUZZ_REQUIRE(first.anyRejected == (first.rejected > 0) &&
-                 rejects.empty() == !first.anyRejected);
+    FUZZ_REQUIRE(rejectBlocks == first.rejected && first.anyRejected == (first.rejected > 0));
     const std::vector<RecordRow> rows = StoreRows(store);
     CheckReadRecords(rows, counter);
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(FileMapping, AnEmptyFileMapsToNoBytesWhileTheSpecifiedClassRefusesIt) {
+TEST(FileMapping, AnEmptyFileMapsToNoBytesWhileCMappedFileRefusesIt) {
     TempDir dir;
     WriteFile(dir.File("empty"), "");
     FileMapping mapping;

@@ -141,12 +141,17 @@ TEST_F(SignatureIndexTest, FilesBuiltAgainstASharedAnchorFindWhatTheReferenceFin
         signatures.push_back(text);
         Add("[Shared " + std::to_string(i) + "]", text, false);
     }
+    // One index and one scratch for every file, as a scanner thread has:
+    // a long file first, shorter ones after it.
+    const SignatureIndex index(store_);
+    MatchScratch scratch;
     std::size_t found = 0;
     for (int file = 0; file < 12; ++file) {
+        const std::size_t size = file == 0 ? 6000 : 50 + random() % 3000;
         std::string bytes;
         const std::string unit =
             file % 3 == 0 ? HexBytes("DE AD BE EF 01 11") : HexBytes("DE AD BE EF");
-        while (bytes.size() < 4000) {
+        while (bytes.size() < size) {
             if (file % 3 == 2) {
                 // Records end just past the run, so they start deep inside it.
                 bytes += std::string(100 + random() % 200, '\xAA');
@@ -159,7 +164,8 @@ TEST_F(SignatureIndexTest, FilesBuiltAgainstASharedAnchorFindWhatTheReferenceFin
         }
         bytes += BytesMatching(signatures[random() % signatures.size()], random);
         const std::vector<int> expected = ReferenceMatches(store_, BytesOf(bytes));
-        EXPECT_EQ(Matches(bytes), expected) << "file " << file;
+        EXPECT_EQ(index.Match(BytesOf(bytes), EntryPointOffset(BytesOf(bytes)), scratch), expected)
+            << "file " << file;
         found += expected.size();
     }
     EXPECT_GT(found, 100u);

@@ -354,7 +354,7 @@ ReadOutcome ReadInPieces(const std::string& path, const std::string& bytes, std:
 
 TEST_F(DatabaseReader, ReadingInPiecesOnThreadsGivesWhatOneReaderGives) {
     std::mt19937 random(31);
-    int straddling = 0;
+    int withDuplicatesAndRejects = 0;
     for (int round = 0; round < 40; ++round) {
         const std::string bytes = RandomDatabase(random);
         WriteFile(dir_.File("pieces.txt"), bytes);
@@ -365,9 +365,9 @@ TEST_F(DatabaseReader, ReadingInPiecesOnThreadsGivesWhatOneReaderGives) {
             EXPECT_EQ(ReadInPieces(dir_.File("pieces.txt"), "", pieces), whole)
                 << "round " << round << ", " << pieces << " pieces of the file";
         }
-        straddling += whole.duplicates > 0 && whole.rejected > 0 ? 1 : 0;
+        withDuplicatesAndRejects += whole.duplicates > 0 && whole.rejected > 0 ? 1 : 0;
     }
-    EXPECT_GT(straddling, 10) << "the databases must hold duplicates and rejects";
+    EXPECT_GT(withDuplicatesAndRejects, 10) << "the databases must hold duplicates and rejects";
 }
 
 }  // namespace
