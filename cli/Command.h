@@ -25,3 +25,4 @@ std::unique_ptr<Command> MakeExportCommand();
 std::unique_ptr<Command> MakeImportCommand();
 std::unique_ptr<Command> MakeScanCommand();
 std::unique_ptr<Command> MakeTestCommand();
+std::unique_ptr<Command> MakeLintCommand();

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     commands.push_back(MakeImportCommand());
     commands.push_back(MakeScanCommand());
     commands.push_back(MakeTestCommand());
+    commands.push_back(MakeLintCommand());
     std::vector<CLI::App*> subcommands;
     for (const auto& command : commands) {
         subcommands.push_back(command->Register(app));

@@ -239,4 +239,61 @@ TEST_F(RuvoSigScan, TestHitReportsHitsFalsePositivesAndChanges) {
     EXPECT_EQ(report["unidentified"].toArray()[0].toString(), "samples/unknown.exe");
 }
 
+// lint gates a pipeline: its status says whether anything reached --fail-on.
+TEST_F(RuvoSigScan, LintStatusFollowsTheWorstFindingAndFailOn) {
+    WriteFile(Path("notes.txt"), "[Tail]\nsignature = 60 E8 00 00 11 22 ??\nep_only = true\n\n");
+    WriteFile(Path("weak.txt"), "[Weak]\nsignature = 60 E8\nep_only = true\n\n");
+    WriteFile(Path("broken.txt"), "[Broken]\nsignature = 60 E\nep_only = true\n\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"lint", "notes.txt"}, 0},
+        {{"lint", "--fail-on", "warning", "notes.txt"}, 0},
+        {{"lint", "--fail-on", "note", "notes.txt"}, 1},
+        {{"lint", "weak.txt"}, 0},
+        {{"lint", "--fail-on", "warning", "weak.txt"}, 1},
+        {{"lint", "broken.txt"}, 1},
+        {{"lint", "notes.txt", "weak.txt", "--fail-on", "warning"}, 1},
+        {{"lint", "--fail-on", "bad", "notes.txt"}, 2},
+        {{"lint"}, 2},
+        {{"lint", "missing.txt"}, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.arguments).status, c.status) << c.arguments.back();
+    }
+    const ProcessResult weak = Run({"lint", "weak.txt"});
+    EXPECT_EQ(weak.out,
+              "warning weak #1 [Weak]: 16 bits of information (at least 32 wanted): one file in "
+              "65536 holds it at its entry point by chance\n");
+    EXPECT_EQ(weak.err, "lint: 1 records, 0 errors, 1 warnings, 0 notes\n");
+}
+
+TEST_F(RuvoSigScan, LintJsonLinesGiveEveryRecordsBitsAndTheCleanFilesItMatches) {
+    WriteFile(Path("db.txt"),
+              "[Caf\xE9]\nsignature = 4D 5A 90 00 03 00\nep_only = false\n\n"
+              "[Quiet]\nsignature = 11 22 33 44 55 66\nep_only = false\n\n");
+    Put("clean/a.bin", HexBytes("00 4D 5A 90 00 03 00 00"));
+    Put("clean/b.bin", HexBytes("4D 5A 90 00 03 00"));
+    Put("clean/c.bin", "nothing");
+    const ProcessResult linted = Run({"lint", "--json", "--clean", "clean", "db.txt"});
+    EXPECT_EQ(linted.status, 1) << linted.err;
+    std::vector<QJsonObject> lines;
+    for (const std::string& line : Lines(linted.out)) {
+        QJsonParseError error{};
+        lines.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object());
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+    }
+    ASSERT_EQ(lines.size(), 3u) << linted.out;
+    EXPECT_EQ(lines[0]["title"].toString(), QString::fromUtf8("[Caf\xC3\xA9]"));
+    EXPECT_EQ(lines[0]["bits"].toInt(), 48);
+    EXPECT_NEAR(lines[0]["chance_matches"].toDouble(), 1.0 / (1 << 18), 1e-11);
+    EXPECT_EQ(lines[1]["rule"].toString(), "clean-hits");
+    EXPECT_EQ(lines[1]["level"].toString(), "error");
+    EXPECT_EQ(lines[1]["number"].toInt(), 1);
+    EXPECT_EQ(lines[1]["reason"].toString(), "matches 2 clean files: clean/a.bin clean/b.bin");
+    EXPECT_EQ(lines[2]["title"].toString(), "[Quiet]");
+    EXPECT_FALSE(lines[2].contains("rule"));
+}
+
 }  // namespace

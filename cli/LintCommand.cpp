@@ -1,0 +1,118 @@
+#include <cstdio>
+#include <string>
+
+#include "cli/Command.h"
+#include "cli/Failure.h"
+#include "cli/Output.h"
+#include "cli/ScanSupport.h"
+#include "cli/StoreLoading.h"
+#include "quality/Lint.h"
+#include "quality/SignatureStrength.h"
+#include "scan/FileScanner.h"
+#include "scan/JsonText.h"
+#include "scan/ScanTargets.h"
+#include "scan/SignatureIndex.h"
+
+namespace {
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+class LintCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* command = app.add_subcommand(
+            "lint",
+            "Check a database before sharing it: weak, loose, malformed and overlapping "
+            "signatures, and with --clean the records that match clean files");
+        command->add_option("DB", databases_, "Database files, read as one")->required();
+        command->add_option("--clean", clean_, "Folder of clean files (walked recursively)");
+        command->add_flag("--json", json_,
+                          "JSON lines: one a record (its information in bits), one a finding");
+        command
+            ->add_option("--fail-on", failOn_,
+                         "Exit with 1 when a finding is at this level or above")
+            ->check(CLI::IsMember({"note", "warning", "error"}))
+            ->default_val("error");
+        return command;
+    }
+
+    int Run() override {
+        LoadCounts counts;
+        std::string rejects;
+        // Findings follow the records in reading order.
+        const auto store = LoadSortedStore(databases_, "number", counts, rejects);
+        if (!store) {
+            return kExitFailure;
+        }
+        LintReport report = LintStore(*store);
+        if (!clean_.empty()) {
+            const SignatureIndex index(*store);
+            const std::vector<FileScan> scans = ScanFiles(ExpandScanTargets(clean_, true), index);
+            ReportUnreadable(scans);
+            AddCleanHits(report, index, scans);
+        }
+        const LintLevel failLevel = LintLevelNamed(failOn_).value_or(LintLevel::Error);
+        int counted[3] = {0, 0, 0};
+        bool failed = false;
+        for (const LintFinding& finding : report.findings) {
+            ++counted[static_cast<int>(finding.level)];
+            failed = failed || finding.level >= failLevel;
+        }
+        const int printed = PrintOutput(json_ ? Json(*store, report) : Text(*store, report));
+        if (printed != 0) {
+            return printed;
+        }
+        std::fprintf(stderr, "lint: %d records, %d errors, %d warnings, %d notes\n",
+                     store->GetCount(), counted[2], counted[1], counted[0]);
+        return failed ? kExitFailure : 0;
+    }
+
+private:
+    static std::string Text(const SignatureStore& store, const LintReport& report) {
+        std::string out;
+        for (const LintFinding& finding : report.findings) {
+            const SignatureRecord& record = *store.GetAt(finding.record);
+            out.append(LintLevelName(finding.level)).append(" ").append(finding.rule);
+            out.append(" #").append(std::to_string(record.number)).append(" ");
+            out.append(record.Title()).append(": ").append(finding.reason).append("\n");
+        }
+        return out;
+    }
+
+    static std::string Json(const SignatureStore& store, const LintReport& report) {
+        std::string out;
+        std::size_t next = 0;
+        for (int i = 0; i < store.GetCount(); ++i) {
+            const SignatureRecord& record = *store.GetAt(i);
+            const std::string head = "{\"number\": " + std::to_string(record.number) +
+                                     ", \"title\": " + JsonFromTitle(record.Title());
+            const int bits = report.bits[static_cast<std::size_t>(i)];
+            out += head + ", \"ep_only\": " + (record.epOnly != 0 ? "true" : "false") +
+                   ", \"bits\": " + std::to_string(bits) +
+                   ", \"chance_matches\": " + Number(ChanceMatches(bits, record.epOnly != 0)) +
+                   "}\n";
+            for (; next < report.findings.size() && report.findings[next].record == i; ++next) {
+                const LintFinding& finding = report.findings[next];
+                out += head + ", \"rule\": \"" + finding.rule + "\", \"level\": \"" +
+                       std::string(LintLevelName(finding.level)) +
+                       "\", \"reason\": " + JsonFromPath(finding.reason) + "}\n";
+            }
+        }
+        return out;
+    }
+
+    std::vector<std::string> databases_;
+    std::vector<std::string> clean_;
+    bool json_ = false;
+    std::string failOn_ = "error";
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeLintCommand() {
+    return std::make_unique<LintCommand>();
+}

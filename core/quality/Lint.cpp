@@ -1,0 +1,107 @@
+#include "quality/Lint.h"
+
+#include <algorithm>
+#include <string>
+
+#include "quality/HintCheck.h"
+#include "quality/PatternRules.h"
+#include "quality/Shadowing.h"
+#include "text/AnsiText.h"
+#include "text/BytePattern.h"
+#include "text/Hint.h"
+
+namespace {
+
+constexpr std::size_t kFilesNamed = 3;
+
+std::string BracketedTitle(std::string_view titleLine) {
+    std::string title;
+    std::string shift;
+    int anchor = 0;
+    ParseHint(titleLine, title, shift, anchor);
+    return title;
+}
+
+std::string Named(const SignatureRecord& record) {
+    return "#" + std::to_string(record.number) + " " + std::string(record.Title());
+}
+
+// Findings of one record stay together, in the order they were found.
+void SortByRecord(std::vector<LintFinding>& findings) {
+    std::stable_sort(
+        findings.begin(), findings.end(),
+        [](const LintFinding& a, const LintFinding& b) { return a.record < b.record; });
+}
+
+}  // namespace
+
+LintReport LintStore(const SignatureStore& store) {
+    LintReport report;
+    const int count = store.GetCount();
+    report.bits.assign(static_cast<std::size_t>(count), 0);
+    std::vector<ParsedPattern> patterns(static_cast<std::size_t>(count));
+    std::vector<ShadowRecord> shadowRecords(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const SignatureRecord& record = *store.GetAt(i);
+        if (const auto unread = UnreadHintPart(record.Title())) {
+            report.findings.push_back({"bad-hint", LintLevel::Error, i,
+                                       "the title's hint holds \"" + *unread +
+                                           "\", which reads back as no anchor or shift"});
+        }
+        const std::vector<LintFinding> found = SignatureFindings(
+            i, record.Signature(), record.epOnly != 0, report.bits[static_cast<std::size_t>(i)]);
+        report.findings.insert(report.findings.end(), found.begin(), found.end());
+        ParsedPattern& parsed = patterns[static_cast<std::size_t>(i)];
+        parsed = ParseBytePattern(record.Signature());
+        if (parsed.fault == PatternFault::None) {
+            shadowRecords[static_cast<std::size_t>(i)] = {&parsed.pattern, record.epOnly != 0};
+        }
+    }
+    for (const ShadowedPair& pair : FindShadowed(shadowRecords)) {
+        const SignatureRecord& shadowing = *store.GetAt(pair.shadowing);
+        const SignatureRecord& shadowed = *store.GetAt(pair.shadowed);
+        const bool sameTitle = AnsiStricmp(BracketedTitle(shadowing.Title()).c_str(),
+                                           BracketedTitle(shadowed.Title()).c_str()) == 0;
+        if (sameTitle) {
+            report.findings.push_back({"redundant", LintLevel::Note, pair.shadowed,
+                                       Named(shadowing) +
+                                           " has the same title and matches every file this one "
+                                           "matches"});
+        } else {
+            report.findings.push_back(
+                {"ambiguous", LintLevel::Warning, pair.shadowed,
+                 "every file it matches is also identified as " + Named(shadowing)});
+        }
+    }
+    SortByRecord(report.findings);
+    return report;
+}
+
+void AddCleanHits(LintReport& report, const SignatureIndex& index,
+                  const std::vector<FileScan>& clean) {
+    std::vector<std::vector<std::string>> files(static_cast<std::size_t>(index.RecordCount()));
+    std::vector<int> hits(files.size(), 0);
+    for (const FileScan& scan : clean) {
+        for (const int record : scan.records) {
+            ++hits[static_cast<std::size_t>(record)];
+            if (files[static_cast<std::size_t>(record)].size() < kFilesNamed) {
+                files[static_cast<std::size_t>(record)].push_back(scan.path);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (hits[i] == 0) {
+            continue;
+        }
+        std::string reason =
+            "matches " + std::to_string(hits[i]) + " clean file" + (hits[i] == 1 ? "" : "s") + ":";
+        for (const std::string& file : files[i]) {
+            reason += " " + file;
+        }
+        if (static_cast<std::size_t>(hits[i]) > files[i].size()) {
+            reason += " ...";
+        }
+        report.findings.push_back({"clean-hits", LintLevel::Error, static_cast<int>(i), reason});
+    }
+    SortByRecord(report.findings);
+}

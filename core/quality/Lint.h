@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include "quality/LintFinding.h"
+#include "scan/FileScanner.h"
+#include "scan/SignatureIndex.h"
+#include "store/SignatureStore.h"
+
+struct LintReport {
+    // By record (store order), then in the order the rules are listed.
+    std::vector<LintFinding> findings;
+    // The information each record's signature carries, by store place.
+    std::vector<int> bits;
+};
+
+// The findings that need no files: malformed, bad-hint, weak, wildcard-run,
+// mostly-wildcards, leading-wildcards, trailing-wildcards, ambiguous (a
+// record with another title matches every file this one matches) and
+// redundant (one with the same title does).
+LintReport LintStore(const SignatureStore& store);
+
+// Adds a clean-hits error for every record of the index that matched a
+// clean file, with the count and up to three of the files.
+void AddCleanHits(LintReport& report, const SignatureIndex& index,
+                  const std::vector<FileScan>& clean);

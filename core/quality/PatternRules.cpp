@@ -1,0 +1,94 @@
+#include "quality/PatternRules.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "quality/SignatureStrength.h"
+#include "text/BytePattern.h"
+
+namespace {
+
+std::string Figure(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string StrengthReason(int bits, bool epOnly) {
+    const double chance = ChanceMatches(bits, epOnly);
+    const std::string count = std::to_string(bits) + " bits of information (at least " +
+                              std::to_string(MinimumBits(epOnly)) + " wanted): ";
+    if (epOnly) {
+        return count + "one file in " + Figure("%.0f", std::round(1 / chance)) +
+               " holds it at its entry point by chance";
+    }
+    return count + Figure("%.3g", chance) + " chance matches a GiB of random bytes";
+}
+
+}  // namespace
+
+std::vector<LintFinding> SignatureFindings(int record, std::string_view signature, bool epOnly,
+                                           int& bits) {
+    std::vector<LintFinding> findings;
+    const ParsedPattern parsed = ParseBytePattern(signature);
+    if (parsed.fault != PatternFault::None) {
+        bits = 0;
+        findings.push_back({"malformed", LintLevel::Error, record,
+                            "the signature has " + std::string(PatternFaultText(parsed.fault))});
+        return findings;
+    }
+    const BytePattern& pattern = parsed.pattern;
+    bits = InformationBits(pattern);
+    if (bits < MinimumBits(epOnly)) {
+        findings.push_back({"weak", LintLevel::Warning, record, StrengthReason(bits, epOnly)});
+    }
+    const std::size_t size = pattern.Size();
+    std::size_t leading = 0;
+    while (leading < size && pattern.mask[leading] == 0) {
+        ++leading;
+    }
+    std::size_t trailing = 0;
+    while (trailing < size - leading && pattern.mask[size - 1 - trailing] == 0) {
+        ++trailing;
+    }
+    std::size_t wildcards = 0;
+    std::size_t fixed = 0;
+    std::size_t longestRun = 0;
+    std::size_t longestAt = 0;
+    for (std::size_t i = leading, run = 0; i < size - trailing; ++i) {
+        wildcards += pattern.mask[i] == 0 ? 1 : 0;
+        fixed += pattern.mask[i] == 0xFF ? 1 : 0;
+        run = pattern.mask[i] == 0 ? run + 1 : 0;
+        if (run > longestRun) {
+            longestRun = run;
+            longestAt = i + 1 - run;
+        }
+    }
+    wildcards += leading + trailing;
+    if (longestRun > static_cast<std::size_t>(kMaxWildcardRun)) {
+        findings.push_back({"wildcard-run", LintLevel::Warning, record,
+                            std::to_string(longestRun) + " \"??\" in a row from byte " +
+                                std::to_string(longestAt) + " (at most " +
+                                std::to_string(kMaxWildcardRun) + " keep a signature tight)"});
+    }
+    if (wildcards > fixed) {
+        findings.push_back({"mostly-wildcards", LintLevel::Warning, record,
+                            std::to_string(wildcards) + " of its " + std::to_string(size) +
+                                " bytes are \"??\" and only " + std::to_string(fixed) +
+                                " are fixed"});
+    }
+    if (leading > 0 && !epOnly) {
+        findings.push_back({"leading-wildcards", LintLevel::Note, record,
+                            "starts with " + std::to_string(leading) +
+                                " \"??\", which a record matched anywhere only pays for"});
+    }
+    if (trailing > 0) {
+        findings.push_back({"trailing-wildcards", LintLevel::Note, record,
+                            "ends with " + std::to_string(trailing) +
+                                " \"??\", which match anything but need the file to be " +
+                                std::to_string(trailing) + (trailing == 1 ? " byte" : " bytes") +
+                                " longer"});
+    }
+    return findings;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "text/BytePattern.h"
+
+// A record as the shadowing check sees it; no pattern for a malformed one.
+struct ShadowRecord {
+    const BytePattern* pattern = nullptr;
+    bool epOnly = false;
+};
+
+// `shadowing` matches every file that `shadowed` matches (places among the
+// records given).
+struct ShadowedPair {
+    int shadowing = 0;
+    int shadowed = 0;
+    bool operator==(const ShadowedPair&) const = default;
+};
+
+// Whether `a` matches every file `b` matches: every bit `a` fixes, `b`
+// fixes alike, at the same place when both are ep_only and at some place
+// inside `b` when `a` is matched anywhere. An ep_only `a` never shadows a
+// `b` matched anywhere.
+bool Shadows(const ShadowRecord& a, const ShadowRecord& b);
+
+// Every pair of different records where one shadows the other, ordered by
+// the shadowed record and then the shadowing one. Records are indexed by a
+// pair of fixed bytes (or one), so that only records sharing bytes with a
+// record are compared with it.
+std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records);
