@@ -48,11 +48,11 @@ LintReport LintStore(const SignatureStore& store) {
                                        "the title's hint holds \"" + *unread +
                                            "\", which reads back as no anchor or shift"});
         }
-        const std::vector<LintFinding> found = SignatureFindings(
-            i, record.Signature(), record.epOnly != 0, report.bits[static_cast<std::size_t>(i)]);
-        report.findings.insert(report.findings.end(), found.begin(), found.end());
         ParsedPattern& parsed = patterns[static_cast<std::size_t>(i)];
         parsed = ParseBytePattern(record.Signature());
+        const std::vector<LintFinding> found = SignatureFindings(
+            i, parsed, record.epOnly != 0, report.bits[static_cast<std::size_t>(i)]);
+        report.findings.insert(report.findings.end(), found.begin(), found.end());
         if (parsed.fault == PatternFault::None) {
             shadowRecords[static_cast<std::size_t>(i)] = {&parsed.pattern, record.epOnly != 0};
         }

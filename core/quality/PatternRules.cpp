@@ -28,10 +28,9 @@ std::string StrengthReason(int bits, bool epOnly) {
 
 }  // namespace
 
-std::vector<LintFinding> SignatureFindings(int record, std::string_view signature, bool epOnly,
+std::vector<LintFinding> SignatureFindings(int record, const ParsedPattern& parsed, bool epOnly,
                                            int& bits) {
     std::vector<LintFinding> findings;
-    const ParsedPattern parsed = ParseBytePattern(signature);
     if (parsed.fault != PatternFault::None) {
         bits = 0;
         findings.push_back({"malformed", LintLevel::Error, record,

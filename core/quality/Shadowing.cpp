@@ -24,19 +24,29 @@ bool Fixed(const BytePattern& pattern, std::size_t i) {
 
 constexpr std::uint32_t kByteKeys = 0x10000;
 
-// Where a record is looked for inside others: its first pair of fixed
-// bytes, else its first fixed byte; none when it fixes no whole byte.
+// Where a record is looked for inside others: the pair of fixed bytes it
+// has that the fewest records have (`pairCounts`), else its first fixed
+// byte; none when it fixes no whole byte.
 struct Key {
     bool found = false;
     std::uint32_t key = 0;
     std::size_t offset = 0;
 };
 
-Key KeyOf(const BytePattern& pattern) {
+std::uint32_t PairAt(const BytePattern& pattern, std::size_t i) {
+    return pattern.value[i] | std::uint32_t{pattern.value[i + 1]} << 8;
+}
+
+Key KeyOf(const BytePattern& pattern, const std::vector<std::uint32_t>& pairCounts) {
+    Key best;
     for (std::size_t i = 0; i + 1 < pattern.Size(); ++i) {
-        if (Fixed(pattern, i) && Fixed(pattern, i + 1)) {
-            return {true, pattern.value[i] | std::uint32_t{pattern.value[i + 1]} << 8, i};
+        if (Fixed(pattern, i) && Fixed(pattern, i + 1) &&
+            (!best.found || pairCounts[PairAt(pattern, i)] < pairCounts[best.key])) {
+            best = {true, PairAt(pattern, i), i};
         }
+    }
+    if (best.found) {
+        return best;
     }
     for (std::size_t i = 0; i < pattern.Size(); ++i) {
         if (Fixed(pattern, i)) {
@@ -63,31 +73,70 @@ bool Shadows(const ShadowRecord& a, const ShadowRecord& b) {
     return false;
 }
 
+namespace {
+
+// A record under its key, with what rules most candidates out without
+// reading the record: its size, whether it is ep_only, and the two bytes
+// after its key (value and mask, the first in the low byte).
+struct Keyed {
+    std::uint32_t key = 0;
+    int record = 0;
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    bool epOnly = false;
+    std::uint16_t nextValue = 0;
+    std::uint16_t nextMask = 0;
+};
+
+// The value and mask of the two bytes from `at` (none past the end).
+std::pair<std::uint16_t, std::uint16_t> TwoBytes(const BytePattern& pattern, std::size_t at) {
+    std::uint16_t value = 0;
+    std::uint16_t mask = 0;
+    for (std::size_t i = 0; i < 2 && at + i < pattern.Size(); ++i) {
+        value |= static_cast<std::uint16_t>(pattern.value[at + i] << (8 * i));
+        mask |= static_cast<std::uint16_t>(pattern.mask[at + i] << (8 * i));
+    }
+    return {value, mask};
+}
+
+}  // namespace
+
 std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records) {
-    // Records by key, with the offset of their key; and those with no key.
-    std::vector<std::pair<std::uint32_t, std::pair<int, std::size_t>>> byKey;
+    std::vector<std::uint32_t> pairCounts(kByteKeys, 0);
+    for (const ShadowRecord& record : records) {
+        for (std::size_t i = 0; record.pattern != nullptr && i + 1 < record.pattern->Size(); ++i) {
+            if (Fixed(*record.pattern, i) && Fixed(*record.pattern, i + 1)) {
+                ++pairCounts[PairAt(*record.pattern, i)];
+            }
+        }
+    }
+    std::vector<Keyed> byKey;
     std::vector<int> keyless;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (records[i].pattern == nullptr) {
             continue;
         }
-        const Key key = KeyOf(*records[i].pattern);
-        if (key.found) {
-            byKey.push_back({key.key, {static_cast<int>(i), key.offset}});
-        } else {
+        const BytePattern& pattern = *records[i].pattern;
+        const Key key = KeyOf(pattern, pairCounts);
+        if (!key.found) {
             keyless.push_back(static_cast<int>(i));
+            continue;
         }
+        const auto [value, mask] = TwoBytes(pattern, key.offset + 2);
+        byKey.push_back({key.key, static_cast<int>(i), key.offset, pattern.Size(),
+                         records[i].epOnly, value, mask});
     }
-    std::sort(byKey.begin(), byKey.end());
-    const auto candidates = [&](std::uint32_t key) {
-        const auto first = std::lower_bound(byKey.begin(), byKey.end(),
-                                            std::make_pair(key, std::make_pair(0, std::size_t{0})));
-        auto last = first;
-        while (last != byKey.end() && last->first == key) {
-            ++last;
-        }
-        return std::make_pair(first, last);
-    };
+    std::sort(byKey.begin(), byKey.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.record < b.record;
+    });
+    // The records of key k are byKey[starts[k] .. starts[k + 1]).
+    std::vector<std::uint32_t> starts(kByteKeys + 256 + 1, 0);
+    for (const Keyed& entry : byKey) {
+        ++starts[entry.key + 1];
+    }
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        starts[k] += starts[k - 1];
+    }
 
     std::vector<ShadowedPair> pairs;
     std::vector<int> shadowing;
@@ -97,28 +146,30 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records)
             continue;
         }
         shadowing.clear();
-        const auto consider = [&](int ai, std::size_t offset) {
-            const ShadowRecord& a = records[static_cast<std::size_t>(ai)];
-            if (static_cast<std::size_t>(ai) == bi || (a.epOnly && (!b.epOnly || offset != 0))) {
-                return;
-            }
-            if (InsideAt(*a.pattern, *b.pattern, offset)) {
-                shadowing.push_back(ai);
-            }
-        };
         const BytePattern& pattern = *b.pattern;
         for (std::size_t j = 0; j < pattern.Size(); ++j) {
             if (!Fixed(pattern, j)) {
                 continue;
             }
-            std::uint32_t keys[2] = {kByteKeys + pattern.value[j], 0};
             const bool pair = Fixed(pattern, j + 1);
-            keys[1] = pair ? pattern.value[j] | std::uint32_t{pattern.value[j + 1]} << 8 : 0;
+            const std::uint32_t keys[2] = {kByteKeys + pattern.value[j],
+                                           pair ? PairAt(pattern, j) : 0};
             for (int k = 0; k < (pair ? 2 : 1); ++k) {
-                const auto [first, last] = candidates(keys[k]);
-                for (auto it = first; it != last; ++it) {
-                    if (it->second.second <= j) {
-                        consider(it->second.first, j - it->second.second);
+                for (std::uint32_t e = starts[keys[k]]; e < starts[keys[k] + 1]; ++e) {
+                    const Keyed& a = byKey[e];
+                    if (a.offset > j || static_cast<std::size_t>(a.record) == bi) {
+                        continue;
+                    }
+                    const std::size_t offset = j - a.offset;
+                    const auto [value, mask] = TwoBytes(pattern, j + 2);
+                    if ((a.epOnly && (!b.epOnly || offset != 0)) ||
+                        offset + a.size > pattern.Size() || (mask & a.nextMask) != a.nextMask ||
+                        (value & a.nextMask) != a.nextValue) {
+                        continue;
+                    }
+                    if (InsideAt(*records[static_cast<std::size_t>(a.record)].pattern, pattern,
+                                 offset)) {
+                        shadowing.push_back(a.record);
                     }
                 }
             }

@@ -17,7 +17,8 @@ namespace {
 
 std::vector<std::string> RulesOf(std::string_view signature, bool epOnly, int& bits) {
     std::vector<std::string> rules;
-    for (const LintFinding& finding : SignatureFindings(0, signature, epOnly, bits)) {
+    for (const LintFinding& finding :
+         SignatureFindings(0, ParseBytePattern(signature), epOnly, bits)) {
         rules.push_back(finding.rule);
     }
     return rules;
