@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstring>
 #include <iostream>
 
 #include "authoring/AppendedRecord.h"
@@ -9,6 +10,9 @@
 #include "cli/Failure.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
+#include "quality/ShortestSignature.h"
+#include "quality/SignatureStrength.h"
+#include "scan/ScanTargets.h"
 #include "store/DatabaseFormat.h"
 #include "text/Hint.h"
 
@@ -46,6 +50,17 @@ public:
             ->check(CLI::IsMember(anchors))
             ->needs(title);
         command->add_option("--shift", shift_, "Shift of the title's hint, as typed")->needs(title);
+        CLI::Option* clean = command->add_option(
+            "--clean", clean_, "Folder of clean files (walked recursively) for --shortest");
+        command
+            ->add_option("--min-bits", minimumBits_,
+                         "Fewest bits of information --shortest may cut down to (default: "
+                         "as lint wants, 32 for --ep and 34 otherwise)")
+            ->check(CLI::NonNegativeNumber);
+        command
+            ->add_flag("--shortest", shortest_,
+                       "Cut the signature to its shortest beginning that matches no clean file")
+            ->needs(clean);
         command->add_option("FOLDER", folder_, "Folder of sample files")->required();
         titleOption_ = title;
         return command;
@@ -81,7 +96,10 @@ public:
                         "no file of '" + folder_ +
                             "' could be sampled; check the folder and the start point.");
         }
-        const std::string& pattern = sampler.CurrentText();
+        std::string pattern = sampler.CurrentText();
+        if (shortest_ && !pattern.empty()) {
+            pattern = Shortest(pattern);
+        }
         if (!withTitle) {
             return PrintOutput(pattern + "\n");
         }
@@ -98,6 +116,35 @@ public:
     }
 
 private:
+    // The shortest beginning of the pattern that no clean file holds where
+    // the record would be looked for; the curve of clean hits against the
+    // length, and what was chosen, go to standard error.
+    std::string Shortest(const std::string& pattern) const {
+        const int minimum = minimumBits_ >= 0 ? minimumBits_ : MinimumBits(entryPoint_);
+        const ShortestSignature found =
+            FindShortestSignature(pattern, entryPoint_, ExpandScanTargets(clean_, true), minimum);
+        for (const ScanTarget& target : found.unreadable) {
+            std::cerr << "make: cannot read the clean file '" << target.path
+                      << "': " << std::strerror(target.error) << std::endl;
+        }
+        std::string curve = "make: clean hits by length in bytes:";
+        for (std::size_t i = 0; i < found.cleanHitsByLength.size(); ++i) {
+            curve += " " + std::to_string(i + 1) + ":" + std::to_string(found.cleanHitsByLength[i]);
+        }
+        std::cerr << curve << std::endl;
+        const std::string figures = std::to_string(found.bits) + " bits, " +
+                                    std::to_string(found.cleanHits) + " clean files";
+        if (found.unique && found.bits >= minimum) {
+            std::cerr << "make: the shortest signature that matches no clean file: " << figures
+                      << std::endl;
+        } else {
+            std::cerr << "make: no beginning of the signature both carries " << minimum
+                      << " bits and matches no clean file; the whole signature: " << figures
+                      << std::endl;
+        }
+        return found.signature;
+    }
+
     // The inputs the Make dialog would hold for these options, read the way it reads them.
     SampleRunRequest Request() const {
         MakeInputs inputs;
@@ -124,6 +171,9 @@ private:
     std::string anchor_;
     std::string shift_;
     std::string folder_;
+    std::vector<std::string> clean_;
+    int minimumBits_ = -1;
+    bool shortest_ = false;
 };
 
 }  // namespace

@@ -80,6 +80,53 @@ TEST_F(RuvoSig, MergeWritesWhatTheOrganizerSaves) {
     }
 }
 
+TEST_F(RuvoSig, MakeShortestCutsToTheFirstLengthNoCleanFileHolds) {
+    const auto pe = [](const std::string& code) {
+        return PeBuilder()
+            .EntryPoint(0x1000)
+            .Section(0x1000, 0x1000, 0x400)
+            .Bytes(0x400, HexBytes(code))
+            .MinimumSize(0x600)
+            .Build();
+    };
+    std::filesystem::create_directories(Path("samples"));
+    std::filesystem::create_directories(Path("clean"));
+    WriteFile(Path("samples/a.exe"), pe("55 8B EC 6A FF 11 22 33 44"));
+    WriteFile(Path("samples/b.exe"), pe("55 8B EC 6A 0F 11 22 33 44"));
+    WriteFile(Path("clean/c.exe"), pe("55 8B EC 6A 1F 11 00"));
+    WriteFile(Path("clean/d.exe"), pe("55 8B EC 00"));
+    const std::string curve =
+        "make: clean hits by length in bytes: 1:2 2:2 3:2 4:1 5:1 6:1 7:0 8:0 9:0\n";
+    const struct {
+        std::vector<std::string> extra;
+        std::string out;
+        std::string said;
+    } cases[] = {
+        {{},
+         "55 8B EC 6A ?F 11 22\n",
+         "make: the shortest signature that matches no clean file: 52 bits, 0 clean files\n"},
+        {{"--min-bits", "60"},
+         "55 8B EC 6A ?F 11 22 33\n",
+         "make: the shortest signature that matches no clean file: 60 bits, 0 clean files\n"},
+        {{"--min-bits", "100"},
+         "55 8B EC 6A ?F 11 22 33 44\n",
+         "make: no beginning of the signature both carries 100 bits and matches no clean file; "
+         "the whole signature: 68 bits, 0 clean files\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"make",    "--ep",  "--length",  "9",
+                                              "--clean", "clean", "--shortest"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        arguments.push_back("samples");
+        const ProcessResult made = Run(arguments);
+        EXPECT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.out, c.out);
+        EXPECT_EQ(made.err, curve + c.said);
+    }
+    EXPECT_EQ(Run({"make", "--ep", "--length", "9", "--shortest", "samples"}).status, 2)
+        << "--shortest needs a clean folder";
+}
+
 TEST_F(RuvoSig, MakePrintsThePatternOrTheRecord) {
     std::filesystem::create_directory(Path("samples"));
     for (const auto& [name, code] : std::vector<std::pair<std::string, std::string>>{

@@ -1,0 +1,149 @@
+#include "quality/ShortestSignature.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "files/BusErrorGuard.h"
+#include "files/FileMapping.h"
+#include "pe/EntryPointOffset.h"
+#include "text/BytePattern.h"
+
+namespace {
+
+// How many bytes of the pattern, from its start, stand at `at`.
+std::size_t MatchedFrom(const BytePattern& pattern, std::span<const std::uint8_t> bytes,
+                        std::size_t at) {
+    std::size_t length = 0;
+    while (length < pattern.Size() && at + length < bytes.size() &&
+           (bytes[at + length] & pattern.mask[length]) == pattern.value[length]) {
+        ++length;
+    }
+    return length;
+}
+
+// The longest beginning of the pattern the file holds where the record
+// would be looked for.
+std::size_t LongestHeld(const BytePattern& pattern, std::span<const std::uint8_t> bytes,
+                        bool epOnly) {
+    if (epOnly) {
+        const auto entry = EntryPointOffset(bytes);
+        return entry && *entry < bytes.size()
+                   ? MatchedFrom(pattern, bytes, static_cast<std::size_t>(*entry))
+                   : 0;
+    }
+    std::size_t longest = 0;
+    const bool firstFixed = pattern.Size() > 0 && pattern.mask[0] == 0xFF;
+    for (std::size_t at = 0; at < bytes.size() && longest < pattern.Size(); ++at) {
+        if (firstFixed) {
+            // Straight to the next place the first byte stands.
+            const void* found = std::memchr(bytes.data() + at, pattern.value[0], bytes.size() - at);
+            if (found == nullptr) {
+                break;
+            }
+            at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
+        }
+        longest = std::max(longest, MatchedFrom(pattern, bytes, at));
+    }
+    return longest;
+}
+
+// The first `count` groups of a signature text.
+std::string Groups(std::string_view signature, std::size_t count) {
+    std::string text;
+    std::size_t taken = 0;
+    for (std::size_t at = signature.find_first_not_of(" \t");
+         at != std::string_view::npos && taken < count;
+         at = signature.find_first_not_of(" \t", at)) {
+        const std::size_t end = std::min(signature.find_first_of(" \t", at), signature.size());
+        text.append(text.empty() ? "" : " ").append(signature.substr(at, end - at));
+        ++taken;
+        at = end;
+    }
+    return text;
+}
+
+}  // namespace
+
+ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
+                                        const std::vector<ScanTarget>& clean, int minimumBits) {
+    ShortestSignature result;
+    const ParsedPattern parsed = ParseBytePattern(signature);
+    const BytePattern& pattern = parsed.pattern;
+    const std::size_t size = parsed.fault == PatternFault::None ? pattern.Size() : 0;
+
+    // How long a beginning each clean file holds, read on every core.
+    std::vector<std::size_t> held(clean.size(), 0);
+    std::vector<int> errors(clean.size(), 0);
+    const BusErrorGuard guard;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < clean.size(); i = next++) {
+            if (clean[i].error != 0) {
+                errors[i] = clean[i].error;
+                continue;
+            }
+            FileMapping file;
+            const FileMapping::Outcome outcome = file.Open(clean[i].path);
+            if (outcome != FileMapping::Outcome::Mapped) {
+                errors[i] = outcome == FileMapping::Outcome::Failed ? file.Error() : 0;
+                continue;
+            }
+            std::size_t longest = 0;
+            if (!FileMapping::Read([&] { longest = LongestHeld(pattern, file.Bytes(), epOnly); })) {
+                errors[i] = EIO;
+                continue;
+            }
+            held[i] = longest;
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned t = 1; t < threads && t < clean.size(); ++t) {
+            workers.emplace_back(work);
+        }
+        work();
+    }
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+        if (errors[i] != 0) {
+            result.unreadable.push_back({clean[i].path, errors[i]});
+        }
+    }
+
+    result.cleanHitsByLength.assign(size, 0);
+    for (const std::size_t length : held) {
+        for (std::size_t l = 0; l < length; ++l) {
+            ++result.cleanHitsByLength[l];
+        }
+    }
+    // The shortest length that ends in a byte it fixes, is clean and strong
+    // enough; else the whole signature without its trailing "??".
+    std::size_t chosen = 0;
+    int bits = 0;
+    std::size_t whole = 0;
+    int wholeBits = 0;
+    for (std::size_t length = 1; length <= size; ++length) {
+        bits += std::popcount(pattern.mask[length - 1]);
+        if (pattern.mask[length - 1] == 0) {
+            continue;
+        }
+        whole = length;
+        wholeBits = bits;
+        if (chosen == 0 && result.cleanHitsByLength[length - 1] == 0 && bits >= minimumBits) {
+            chosen = length;
+            result.bits = bits;
+        }
+    }
+    if (chosen == 0) {
+        chosen = whole;
+        result.bits = wholeBits;
+    }
+    result.signature = Groups(signature, chosen);
+    result.cleanHits = chosen == 0 ? 0 : result.cleanHitsByLength[chosen - 1];
+    result.unique = chosen != 0 && result.cleanHits == 0;
+    return result;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/ScanTargets.h"
+
+// A signature cut to the shortest beginning that is still its own.
+struct ShortestSignature {
+    // The shortest beginning of the signature (ending in a byte that is not
+    // "??") that matches no clean file under the record's scan rule and
+    // carries at least the bits asked for; the whole signature when none does.
+    std::string signature;
+    bool unique = false;  // no clean file matches `signature`
+    int bits = 0;         // the information `signature` carries
+    int cleanHits = 0;    // the clean files `signature` matches
+    // The clean files the beginning of each length (in bytes, from 1) matches.
+    std::vector<int> cleanHitsByLength;
+    std::vector<ScanTarget> unreadable;  // clean files that could not be read
+};
+
+// Reads each clean file once: at its entry point for an ep_only record,
+// anywhere for the others, it finds how long a beginning of the signature
+// the file holds, which gives the clean hits of every length at once.
+// `signature` must be a valid pattern text (as a Make writes it).
+ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
+                                        const std::vector<ScanTarget>& clean, int minimumBits);
