@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "pe/EntryPointOffset.h"
+#include "store/OwningStore.h"
 #include "support/PeBuilder.h"
 #include "support/RandomSignatures.h"
+#include "support/ReferenceMatcher.h"
 #include "support/TempDir.h"
 #include "text/BytePattern.h"
 
@@ -19,30 +21,14 @@ std::span<const std::uint8_t> BytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-bool Holds(const BytePattern& pattern, std::span<const std::uint8_t> file, std::size_t at) {
-    if (at > file.size() || file.size() - at < pattern.Size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < pattern.Size(); ++i) {
-        if ((file[at + i] & pattern.mask[i]) != pattern.value[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Whether the record would match the file, tried the plain way.
-bool Matches(const BytePattern& pattern, const std::string& file, bool epOnly) {
-    if (epOnly) {
-        const auto entry = EntryPointOffset(BytesOf(file));
-        return entry && Holds(pattern, BytesOf(file), static_cast<std::size_t>(*entry));
-    }
-    for (std::size_t at = 0; at < file.size(); ++at) {
-        if (Holds(pattern, BytesOf(file), at)) {
-            return true;
-        }
-    }
-    return false;
+// Whether a record of this signature matches the file, by the plainest matcher.
+bool Matches(const std::string& signature, const std::string& file, bool epOnly) {
+    OwningStore store;
+    auto record = std::make_unique<SignatureRecord>();
+    record->SetSignature(signature);
+    record->epOnly = epOnly ? 1 : 0;
+    store.Add(record.release());
+    return !ReferenceMatches(store, BytesOf(file)).empty();
 }
 
 std::string FirstGroups(const std::string& signature, std::size_t count) {
@@ -109,10 +95,9 @@ TEST(ShortestSignature, EveryLengthGivesWhatTryingItAloneGives) {
         int bits = 0;
         for (std::size_t length = 1; length <= whole.Size(); ++length) {
             const std::string prefix = FirstGroups(signature, length);
-            const BytePattern pattern = ParseBytePattern(prefix).pattern;
             int count = 0;
             for (const std::string& file : files) {
-                count += Matches(pattern, file, epOnly) ? 1 : 0;
+                count += Matches(prefix, file, epOnly) ? 1 : 0;
             }
             hits.push_back(count);
             bits += std::popcount(whole.mask[length - 1]);
