@@ -292,6 +292,7 @@ void AnywhereMatcher::AddLevels(Group& group, std::span<const Member> members,
 void AnywhereMatcher::Match(std::span<const std::uint8_t> file, AnywhereScratch& scratch) const {
     scratch.found.assign(patterns_.size(), 0);
     scratch.groupFound.assign(groups_.size(), 0);
+    scratch.foundCount = 0;
     scratch.tried.resize(kTriedEntries);
     if (++scratch.generation == 0) {
         // After 2^32 files, entries of the first ones would look current.
@@ -310,7 +311,8 @@ void AnywhereMatcher::Match(std::span<const std::uint8_t> file, AnywhereScratch&
     const std::size_t size = file.size();
     std::size_t at = 0;
     // Eight positions at a time while their pairs lie in the file.
-    while (at + 9 <= size) {
+    // Once every pattern is found, the rest of the file can tell nothing new.
+    while (at + 9 <= size && scratch.foundCount < patterns_.size()) {
         std::uint64_t word;
         std::memcpy(&word, bytes + at, sizeof word);
         const std::uint64_t ninth = bytes[at + 8];
@@ -335,7 +337,7 @@ void AnywhereMatcher::Match(std::span<const std::uint8_t> file, AnywhereScratch&
         }
         at = std::max(next, at + 8);
     }
-    while (at < size) {
+    while (at < size && scratch.foundCount < patterns_.size()) {
         at = TryGroups(file, at, scratch);
     }
 }
@@ -461,6 +463,7 @@ void AnywhereMatcher::TryMember(std::uint32_t g, const Member& member,
     const std::size_t start = at - member.anchorOffset;
     if (pattern.Size() <= file.size() - start && pattern.MatchesAt(file.data() + start)) {
         scratch.found[member.pattern] = 1;
+        ++scratch.foundCount;
         ++scratch.groupFound[g];
     }
 }

@@ -10,6 +10,7 @@
 // Per-file working memory of AnywhereMatcher::Match.
 struct AnywhereScratch {
     std::vector<std::uint8_t> found;        // by pattern
+    std::size_t foundCount = 0;             // patterns found so far
     std::vector<std::uint32_t> groupFound;  // how many of a group's members
     // Windows of bytes a group was tried on, by hash: the same bytes again
     // can find nothing new. Entries of earlier files have older generations.
