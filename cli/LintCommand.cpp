@@ -12,6 +12,8 @@
 #include "scan/JsonText.h"
 #include "scan/ScanTargets.h"
 #include "scan/SignatureIndex.h"
+#include "store/OwningStore.h"
+#include "store/RecordSortKeys.h"
 
 namespace {
 
@@ -43,16 +45,24 @@ public:
     int Run() override {
         LoadCounts counts;
         std::string rejects;
-        // Findings follow the records in reading order.
-        const auto store = LoadSortedStore(databases_, "number", counts, rejects);
-        if (!store) {
+        // Every record is linted, those whose signature another holds too.
+        auto store = std::make_unique<OwningStore>();
+        store->unique = false;
+        if (!LoadDatabases(databases_, *store, counts, rejects)) {
             return kExitFailure;
         }
+        // Findings follow the records in reading order.
+        SortStore(*store, RecordSortKey::Number);
         LintReport report = LintStore(*store);
+        bool cleanUnread = false;
         if (!clean_.empty()) {
             const SignatureIndex index(*store);
             const std::vector<FileScan> scans = ScanFiles(ExpandScanTargets(clean_, true), index);
-            ReportUnreadable(scans);
+            // A clean file not read is a clean file not checked.
+            cleanUnread = ReportUnreadable(scans) > 0 || scans.empty();
+            if (scans.empty()) {
+                Fail(kExitFailure, "the clean folders hold no file; give folders of clean files.");
+            }
             AddCleanHits(report, index, scans);
         }
         const LintLevel failLevel = LintLevelNamed(failOn_).value_or(LintLevel::Error);
@@ -68,7 +78,15 @@ public:
         }
         std::fprintf(stderr, "lint: %d records, %d errors, %d warnings, %d notes\n",
                      store->GetCount(), counted[2], counted[1], counted[0]);
-        return failed ? kExitFailure : 0;
+        // Blocks the reader could not take are errors of the database too.
+        const int unreadBlocks = counts.rejected + counts.discarded;
+        if (unreadBlocks > 0) {
+            std::fprintf(stderr,
+                         "lint: %d blocks were not read as records (%d without an ep_only line, "
+                         "%d with a broken signature or ep_only line)\n",
+                         unreadBlocks, counts.rejected, counts.discarded);
+        }
+        return failed || cleanUnread || unreadBlocks > 0 ? kExitFailure : 0;
     }
 
 private:
@@ -99,7 +117,7 @@ private:
                 const LintFinding& finding = report.findings[next];
                 out += head + ", \"rule\": \"" + finding.rule + "\", \"level\": \"" +
                        std::string(LintLevelName(finding.level)) +
-                       "\", \"reason\": " + JsonFromPath(finding.reason) + "}\n";
+                       "\", \"reason\": " + JsonFromTitle(finding.reason) + "}\n";
             }
         }
         return out;

@@ -10,6 +10,7 @@
 #include "cli/Failure.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
+#include "cli/ScanSupport.h"
 #include "quality/ShortestSignature.h"
 #include "quality/SignatureStrength.h"
 #include "scan/ScanTargets.h"
@@ -50,17 +51,19 @@ public:
             ->check(CLI::IsMember(anchors))
             ->needs(title);
         command->add_option("--shift", shift_, "Shift of the title's hint, as typed")->needs(title);
-        CLI::Option* clean = command->add_option(
-            "--clean", clean_, "Folder of clean files (walked recursively) for --shortest");
+        CLI::Option* shortest = command->add_flag(
+            "--shortest", shortest_,
+            "Cut the signature to its shortest beginning that matches no clean file");
+        CLI::Option* clean =
+            command->add_option("--clean", clean_, "Folder of clean files (walked recursively)")
+                ->needs(shortest);
         command
             ->add_option("--min-bits", minimumBits_,
                          "Fewest bits of information --shortest may cut down to (default: "
                          "as lint wants, 32 for --ep and 34 otherwise)")
-            ->check(CLI::NonNegativeNumber);
-        command
-            ->add_flag("--shortest", shortest_,
-                       "Cut the signature to its shortest beginning that matches no clean file")
-            ->needs(clean);
+            ->check(CLI::NonNegativeNumber)
+            ->needs(shortest);
+        shortest->needs(clean);
         command->add_option("FOLDER", folder_, "Folder of sample files")->required();
         titleOption_ = title;
         return command;
@@ -98,7 +101,19 @@ public:
         }
         std::string pattern = sampler.CurrentText();
         if (shortest_ && !pattern.empty()) {
-            pattern = Shortest(pattern);
+            const std::vector<ScanTarget> clean = ExpandScanTargets(clean_, true);
+            if (clean.empty()) {
+                return Fail(kExitFailure,
+                            "the clean folders hold no file; give folders of clean files.");
+            }
+            const ShortestSignature found = Shortest(pattern, clean);
+            // A clean file not read is a clean file the cut was not checked against.
+            if (ReportUnreadable(found.unreadable) > 0) {
+                return Fail(kExitFailure,
+                            "some clean files could not be read, so the signature was not cut; "
+                            "make them readable or leave them out.");
+            }
+            pattern = found.signature;
         }
         if (!withTitle) {
             return PrintOutput(pattern + "\n");
@@ -119,14 +134,14 @@ private:
     // The shortest beginning of the pattern that no clean file holds where
     // the record would be looked for; the curve of clean hits against the
     // length, and what was chosen, go to standard error.
-    std::string Shortest(const std::string& pattern) const {
+    ShortestSignature Shortest(const std::string& pattern,
+                               const std::vector<ScanTarget>& clean) const {
         const int minimum = minimumBits_ >= 0 ? minimumBits_ : MinimumBits(entryPoint_);
-        const ShortestSignature found =
-            FindShortestSignature(pattern, entryPoint_, ExpandScanTargets(clean_, true), minimum);
-        for (const ScanTarget& target : found.unreadable) {
-            std::cerr << "make: cannot read the clean file '" << target.path
-                      << "': " << std::strerror(target.error) << std::endl;
+        ShortestSignature found = FindShortestSignature(pattern, entryPoint_, clean, minimum);
+        if (!found.unreadable.empty()) {
+            return found;
         }
+
         std::string curve = "make: clean hits by length in bytes:";
         for (std::size_t i = 0; i < found.cleanHitsByLength.size(); ++i) {
             curve += " " + std::to_string(i + 1) + ":" + std::to_string(found.cleanHitsByLength[i]);
@@ -142,7 +157,7 @@ private:
                       << " bits and matches no clean file; the whole signature: " << figures
                       << std::endl;
         }
-        return found.signature;
+        return found;
     }
 
     // The inputs the Make dialog would hold for these options, read the way it reads them.

@@ -28,6 +28,7 @@ bool LoadDatabases(const std::vector<std::string>& paths, SignatureStore& store,
         counts.added += result.added;
         counts.duplicates += result.duplicates;
         counts.rejected += result.rejected;
+        counts.discarded += result.discarded;
     }
     return true;
 }

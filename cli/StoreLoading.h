@@ -13,6 +13,7 @@ struct LoadCounts {
     int added = 0;
     int duplicates = 0;
     int rejected = 0;
+    int discarded = 0;  // records with a broken signature or ep_only line
 };
 
 // Reads the databases in order into the store as the organizer reads them,

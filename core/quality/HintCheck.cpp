@@ -18,14 +18,10 @@ bool AllOf(std::string_view text, std::string_view characters) {
     return !text.empty() && text.find_first_not_of(characters) == std::string_view::npos;
 }
 
-// A shift as ParseHint reads one: "$HEX" or decimal digits after "+" or
-// "-" (the sign may stand alone before it), or decimal digits alone.
+// A shift as ParseHint reads one: "$HEX" or decimal digits after a sign,
+// or decimal digits alone.
 bool IsShift(std::string_view word, bool afterSign) {
-    if (!afterSign && (word.front() == '+' || word.front() == '-')) {
-        word.remove_prefix(1);
-        afterSign = true;
-    }
-    if (afterSign && !word.empty() && word.front() == '$') {
+    if (afterSign && word.front() == '$') {
         return AllOf(word.substr(1), "0123456789abcdefABCDEF");
     }
     return AllOf(word, "0123456789");
@@ -38,7 +34,18 @@ std::optional<std::string> UnreadHintPart(std::string_view titleLine) {
     if (mark == std::string_view::npos) {
         return std::nullopt;
     }
-    std::string_view rest = titleLine.substr(mark + 12);
+    // Words as ParseHint finds its parts: a sign stands on its own even
+    // when written against its neighbours; tabs part words as blanks do.
+    std::string spaced;
+    for (const char c : titleLine.substr(mark + 12)) {
+        if (c == '+' || c == '-') {
+            spaced.append(" ").push_back(c);
+            spaced.push_back(' ');
+        } else {
+            spaced.push_back(c == '\t' ? ' ' : c);
+        }
+    }
+    std::string_view rest = spaced;
     bool anchor = false;
     bool shift = false;
     bool sign = false;
@@ -50,7 +57,7 @@ std::optional<std::string> UnreadHintPart(std::string_view titleLine) {
         rest.remove_prefix(start);
         const std::string_view word = rest.substr(0, rest.find(' '));
         rest.remove_prefix(word.size());
-        if (!anchor && !shift && !sign && IsAnchorName(word)) {
+        if (!anchor && !sign && IsAnchorName(word)) {
             anchor = true;
         } else if (!shift && !sign && (word == "+" || word == "-")) {
             sign = true;

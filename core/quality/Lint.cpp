@@ -13,6 +13,8 @@
 namespace {
 
 constexpr std::size_t kFilesNamed = 3;
+// Records named in a finding about the records that shadow one.
+constexpr std::size_t kRecordsNamed = 3;
 
 std::string BracketedTitle(std::string_view titleLine) {
     std::string title;
@@ -57,21 +59,38 @@ LintReport LintStore(const SignatureStore& store) {
             shadowRecords[static_cast<std::size_t>(i)] = {&parsed.pattern, record.epOnly != 0};
         }
     }
-    for (const ShadowedPair& pair : FindShadowed(shadowRecords)) {
-        const SignatureRecord& shadowing = *store.GetAt(pair.shadowing);
-        const SignatureRecord& shadowed = *store.GetAt(pair.shadowed);
-        const bool sameTitle = AnsiStricmp(BracketedTitle(shadowing.Title()).c_str(),
-                                           BracketedTitle(shadowed.Title()).c_str()) == 0;
-        if (sameTitle) {
-            report.findings.push_back({"redundant", LintLevel::Note, pair.shadowed,
-                                       Named(shadowing) +
-                                           " has the same title and matches every file this one "
-                                           "matches"});
-        } else {
-            report.findings.push_back(
-                {"ambiguous", LintLevel::Warning, pair.shadowed,
-                 "every file it matches is also identified as " + Named(shadowing)});
+    std::vector<int> totals;
+    const std::vector<ShadowedPair> pairs = FindShadowed(shadowRecords, kRecordsNamed, &totals);
+    for (std::size_t first = 0; first < pairs.size();) {
+        const int shadowedPlace = pairs[first].shadowed;
+        const SignatureRecord& shadowed = *store.GetAt(shadowedPlace);
+        std::string others;
+        std::string alike;
+        std::size_t end = first;
+        for (; end < pairs.size() && pairs[end].shadowed == shadowedPlace; ++end) {
+            const SignatureRecord& shadowing = *store.GetAt(pairs[end].shadowing);
+            const bool sameTitle = AnsiStricmp(BracketedTitle(shadowing.Title()).c_str(),
+                                               BracketedTitle(shadowed.Title()).c_str()) == 0;
+            std::string& list = sameTitle ? alike : others;
+            list += (list.empty() ? "" : ", ") + Named(shadowing);
         }
+        const int total = totals[static_cast<std::size_t>(shadowedPlace)];
+        const std::string more = static_cast<std::size_t>(total) > end - first
+                                     ? " (" + std::to_string(total) + " records in all)"
+                                     : "";
+        if (!others.empty()) {
+            report.findings.push_back(
+                {"ambiguous", LintLevel::Warning, shadowedPlace,
+                 "every file it matches is also identified as " + others + more});
+        }
+        if (!alike.empty()) {
+            report.findings.push_back({"redundant", LintLevel::Note, shadowedPlace,
+                                       alike +
+                                           " with the same title matches every file this one "
+                                           "matches" +
+                                           (others.empty() ? more : "")});
+        }
+        first = end;
     }
     SortByRecord(report.findings);
     return report;

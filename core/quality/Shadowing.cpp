@@ -101,7 +101,11 @@ std::pair<std::uint16_t, std::uint16_t> TwoBytes(const BytePattern& pattern, std
 
 }  // namespace
 
-std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records) {
+std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
+                                       std::size_t keepPerRecord, std::vector<int>* totals) {
+    if (totals != nullptr) {
+        totals->assign(records.size(), 0);
+    }
     std::vector<std::uint32_t> pairCounts(kByteKeys, 0);
     for (const ShadowRecord& record : records) {
         for (std::size_t i = 0; record.pattern != nullptr && i + 1 < record.pattern->Size(); ++i) {
@@ -182,8 +186,11 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records)
         }
         std::sort(shadowing.begin(), shadowing.end());
         shadowing.erase(std::unique(shadowing.begin(), shadowing.end()), shadowing.end());
-        for (const int ai : shadowing) {
-            pairs.push_back({ai, static_cast<int>(bi)});
+        if (totals != nullptr) {
+            (*totals)[bi] = static_cast<int>(shadowing.size());
+        }
+        for (std::size_t k = 0; k < shadowing.size() && k < keepPerRecord; ++k) {
+            pairs.push_back({shadowing[k], static_cast<int>(bi)});
         }
     }
     return pairs;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "text/BytePattern.h"
@@ -24,8 +26,12 @@ struct ShadowedPair {
 // `b` matched anywhere.
 bool Shadows(const ShadowRecord& a, const ShadowRecord& b);
 
-// Every pair of different records where one shadows the other, ordered by
-// the shadowed record and then the shadowing one. Records are indexed by a
-// pair of fixed bytes (or one), so that only records sharing bytes with a
-// record are compared with it.
-std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records);
+// The pairs of different records where one shadows the other, ordered by
+// the shadowed record and then the shadowing one, at most `keepPerRecord`
+// for each shadowed record (a database of many alike records would
+// otherwise give pairs by the billion); `totals`, when given, gets how many
+// records shadow each. Records are indexed by a pair of fixed bytes (or
+// one), so that only records sharing bytes with a record are compared with it.
+std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
+                                       std::size_t keepPerRecord = SIZE_MAX,
+                                       std::vector<int>* totals = nullptr);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "files/BusErrorGuard.h"
@@ -77,24 +78,26 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
 
     // How long a beginning each clean file holds, read on every core.
     std::vector<std::size_t> held(clean.size(), 0);
-    std::vector<int> errors(clean.size(), 0);
+    std::vector<FileScan> unread(clean.size());
     const BusErrorGuard guard;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next++; i < clean.size(); i = next++) {
+            unread[i].path = clean[i].path;
             if (clean[i].error != 0) {
-                errors[i] = clean[i].error;
+                unread[i].error = clean[i].error;
                 continue;
             }
             FileMapping file;
             const FileMapping::Outcome outcome = file.Open(clean[i].path);
             if (outcome != FileMapping::Outcome::Mapped) {
-                errors[i] = outcome == FileMapping::Outcome::Failed ? file.Error() : 0;
+                unread[i].notRegular = outcome == FileMapping::Outcome::NotRegular;
+                unread[i].error = unread[i].notRegular ? 0 : file.Error();
                 continue;
             }
             std::size_t longest = 0;
             if (!FileMapping::Read([&] { longest = LongestHeld(pattern, file.Bytes(), epOnly); })) {
-                errors[i] = EIO;
+                unread[i].error = EIO;
                 continue;
             }
             held[i] = longest;
@@ -103,14 +106,18 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
     {
         std::vector<std::jthread> workers;
         const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned t = 1; t < threads && t < clean.size(); ++t) {
-            workers.emplace_back(work);
+        try {
+            for (unsigned t = 1; t < threads && t < clean.size(); ++t) {
+                workers.emplace_back(work);
+            }
+        } catch (const std::exception&) {
+            // No more threads: those running and this one share the files.
         }
         work();
     }
-    for (std::size_t i = 0; i < clean.size(); ++i) {
-        if (errors[i] != 0) {
-            result.unreadable.push_back({clean[i].path, errors[i]});
+    for (FileScan& scan : unread) {
+        if (scan.Unread()) {
+            result.unreadable.push_back(std::move(scan));
         }
     }
 

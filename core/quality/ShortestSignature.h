@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/FileScanner.h"
 #include "scan/ScanTargets.h"
 
 // A signature cut to the shortest beginning that is still its own.
@@ -17,7 +18,7 @@ struct ShortestSignature {
     int cleanHits = 0;    // the clean files `signature` matches
     // The clean files the beginning of each length (in bytes, from 1) matches.
     std::vector<int> cleanHitsByLength;
-    std::vector<ScanTarget> unreadable;  // clean files that could not be read
+    std::vector<FileScan> unreadable;  // clean files that could not be read
 };
 
 // Reads each clean file once: at its entry point for an ep_only record,

@@ -125,6 +125,12 @@ TEST_F(RuvoSig, MakeShortestCutsToTheFirstLengthNoCleanFileHolds) {
     }
     EXPECT_EQ(Run({"make", "--ep", "--length", "9", "--shortest", "samples"}).status, 2)
         << "--shortest needs a clean folder";
+    EXPECT_EQ(Run({"make", "--ep", "--length", "9", "--min-bits", "8", "samples"}).status, 2)
+        << "--min-bits only goes with --shortest";
+    const ProcessResult unread =
+        Run({"make", "--ep", "--length", "9", "--clean", "no-such", "--shortest", "samples"});
+    EXPECT_EQ(unread.status, 1) << "a clean file not read is a cut not checked";
+    EXPECT_TRUE(unread.out.empty());
 }
 
 TEST_F(RuvoSig, MakePrintsThePatternOrTheRecord) {

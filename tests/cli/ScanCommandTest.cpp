@@ -244,6 +244,10 @@ TEST_F(RuvoSigScan, LintStatusFollowsTheWorstFindingAndFailOn) {
     WriteFile(Path("notes.txt"), "[Tail]\nsignature = 60 E8 00 00 11 22 ??\nep_only = true\n\n");
     WriteFile(Path("weak.txt"), "[Weak]\nsignature = 60 E8\nep_only = true\n\n");
     WriteFile(Path("broken.txt"), "[Broken]\nsignature = 60 E\nep_only = true\n\n");
+    WriteFile(Path("unflagged.txt"), "[No flag]\nsignature = 60 E8 00 00 11\n\n");
+    WriteFile(Path("twins.txt"),
+              "[A]\nsignature = 55 8B EC 6A FF 68\nep_only = true\n\n"
+              "[B]\nsignature = 55 8b ec 6a ff 68\nep_only = true\n\n");
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -255,6 +259,10 @@ TEST_F(RuvoSigScan, LintStatusFollowsTheWorstFindingAndFailOn) {
         {{"lint", "--fail-on", "warning", "weak.txt"}, 1},
         {{"lint", "broken.txt"}, 1},
         {{"lint", "notes.txt", "weak.txt", "--fail-on", "warning"}, 1},
+        {{"lint", "unflagged.txt"}, 1},
+        {{"lint", "twins.txt"}, 0},
+        {{"lint", "--fail-on", "warning", "twins.txt"}, 1},
+        {{"lint", "--clean", "no-such-folder", "notes.txt"}, 1},
         {{"lint", "--fail-on", "bad", "notes.txt"}, 2},
         {{"lint"}, 2},
         {{"lint", "missing.txt"}, 1},

@@ -76,6 +76,11 @@ TEST(LintRules, AHintThatDoesNotReadBackIsNamed) {
         {"[T] // Hint = $ep_win", std::nullopt},
         {"[T] // Hint = - $00FF", std::nullopt},
         {"[T] // Hint = $FILE_START 16", std::nullopt},
+        {"[T] // Hint = $EP_WIN+$10", std::nullopt},
+        {"[T] // Hint = $EP_WIN\t+ $10", std::nullopt},
+        {"[T] // Hint = 16 $EP_WIN", std::nullopt},
+        {"[T] // Hint = $EP_WIN + 10 + 2", "+"},
+        {"[T] // Hint = $10", "$10"},
         {"[T] // Hint = $EP_WN + $10", "$EP_WN"},
         {"[T] // Hint = $EP_WIN + $1G", "$1G"},
         {"[T] // Hint = $EP_WIN $HDR_START", "$HDR_START"},
@@ -144,6 +149,17 @@ TEST(Shadowing, FindsWhatComparingEveryPairFinds) {
             }
         }
         EXPECT_EQ(FindShadowed(records), expected) << "round " << round;
+        // Kept to one a shadowed record, with the count of all.
+        std::vector<ShadowedPair> first;
+        std::vector<int> counts(records.size(), 0);
+        for (const ShadowedPair& pair : expected) {
+            if (counts[static_cast<std::size_t>(pair.shadowed)]++ == 0) {
+                first.push_back(pair);
+            }
+        }
+        std::vector<int> totals;
+        EXPECT_EQ(FindShadowed(records, 1, &totals), first) << "round " << round;
+        EXPECT_EQ(totals, counts) << "round " << round;
         found += expected.size();
     }
     EXPECT_GT(found, 100u);
@@ -167,9 +183,31 @@ TEST_F(Lint, OverlapsNameTheOtherRecordAndTellAmbiguityFromRedundancy) {
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "ambiguous [Packer B]: every file it matches is also identified as #1 "
                         "[Packer A]",
-                        "redundant [Packer A] // Hint = $EP_WIN: #1 [Packer A] has the same "
-                        "title and matches every file this one matches"}));
+                        "redundant [Packer A] // Hint = $EP_WIN: #1 [Packer A] with the same "
+                        "title matches every file this one matches"}));
     EXPECT_EQ(report.bits, (std::vector<int>{48, 64, 64}));
+}
+
+// Records many others shadow name a few of them and say how many there are;
+// records whose signature another holds too are linted, not hidden.
+TEST_F(Lint, ManyShadowingRecordsAreCountedAndEqualSignaturesSeen) {
+    store_.unique = false;
+    Add("[Long]", "55 8B EC 6A FF 68", false);
+    for (const char* pair : {"55 8B", "8B EC", "EC 6A", "6A FF", "FF 68"}) {
+        Add(std::string("[Part ") + pair + "]", pair, false);
+    }
+    Add("[Twin]", "55 8B EC 6A FF 68", false);
+    const LintReport report = LintStore(store_);
+    std::vector<std::string> about;
+    for (const LintFinding& finding : report.findings) {
+        if (finding.rule == "ambiguous" &&
+            store_.GetAt(finding.record)->Title().starts_with("[Long]")) {
+            about.push_back(finding.reason);
+        }
+    }
+    ASSERT_EQ(about.size(), 1u);
+    EXPECT_NE(about[0].find("(6 records in all)"), std::string::npos) << about[0];
+    EXPECT_EQ(std::count(about[0].begin(), about[0].end(), '#'), 3) << about[0];
 }
 
 }  // namespace
