@@ -141,6 +141,10 @@ private:
         if (!found.unreadable.empty()) {
             return found;
         }
+        if (found.cleanHitsByLength.empty()) {
+            std::cerr << "make: the signature fixes no byte, so it was not cut" << std::endl;
+            return found;
+        }
 
         std::string curve = "make: clean hits by length in bytes:";
         for (std::size_t i = 0; i < found.cleanHitsByLength.size(); ++i) {

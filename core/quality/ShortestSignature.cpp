@@ -73,8 +73,13 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
                                         const std::vector<ScanTarget>& clean, int minimumBits) {
     ShortestSignature result;
     const ParsedPattern parsed = ParseBytePattern(signature);
+    if (parsed.fault != PatternFault::None) {
+        // Nothing to cut (no byte it fixes): the signature stays as it is.
+        result.signature = std::string(signature);
+        return result;
+    }
     const BytePattern& pattern = parsed.pattern;
-    const std::size_t size = parsed.fault == PatternFault::None ? pattern.Size() : 0;
+    const std::size_t size = pattern.Size();
 
     // How long a beginning each clean file holds, read on every core.
     std::vector<std::size_t> held(clean.size(), 0);

@@ -24,6 +24,7 @@ struct ShortestSignature {
 // Reads each clean file once: at its entry point for an ep_only record,
 // anywhere for the others, it finds how long a beginning of the signature
 // the file holds, which gives the clean hits of every length at once.
-// `signature` must be a valid pattern text (as a Make writes it).
+// A signature that is no valid pattern (wildcards only, say) stays whole,
+// with no clean file read.
 ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
                                         const std::vector<ScanTarget>& clean, int minimumBits);

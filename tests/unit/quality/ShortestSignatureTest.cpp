@@ -119,4 +119,14 @@ TEST(ShortestSignature, EveryLengthGivesWhatTryingItAloneGives) {
     EXPECT_GT(chosenShorter, 5u);
 }
 
+TEST(ShortestSignature, ASignatureOfWildcardsOnlyStaysWhole) {
+    TempDir dir;
+    WriteFile(dir.File("clean"), "anything");
+    const ShortestSignature found =
+        FindShortestSignature("?? ?? ", false, {{dir.File("clean"), 0}}, 0);
+    EXPECT_EQ(found.signature, "?? ?? ");
+    EXPECT_FALSE(found.unique);
+    EXPECT_TRUE(found.cleanHitsByLength.empty());
+}
+
 }  // namespace
