@@ -141,6 +141,11 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
     for (std::size_t k = 1; k < starts.size(); ++k) {
         starts[k] += starts[k - 1];
     }
+    // The keys some record has, in a few kilobytes that stay in cache.
+    std::vector<std::uint64_t> used((kByteKeys + 256) / 64, 0);
+    for (const Keyed& entry : byKey) {
+        used[entry.key / 64] |= std::uint64_t{1} << (entry.key % 64);
+    }
 
     std::vector<ShadowedPair> pairs;
     std::vector<int> shadowing;
@@ -159,6 +164,9 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
             const std::uint32_t keys[2] = {kByteKeys + pattern.value[j],
                                            pair ? PairAt(pattern, j) : 0};
             for (int k = 0; k < (pair ? 2 : 1); ++k) {
+                if ((used[keys[k] / 64] >> (keys[k] % 64) & 1) == 0) {
+                    continue;
+                }
                 for (std::uint32_t e = starts[keys[k]]; e < starts[keys[k] + 1]; ++e) {
                     const Keyed& a = byKey[e];
                     if (a.offset > j || static_cast<std::size_t>(a.record) == bi) {
