@@ -51,8 +51,6 @@ public:
     // found wherever the file is long enough.
     explicit AnywhereMatcher(std::vector<const BytePattern*> patterns);
 
-    bool Empty() const { return patterns_.empty(); }
-
     // Sets scratch.found[id] for every pattern that lies wholly inside the
     // file somewhere; `found` is sized to the patterns and cleared first.
     void Match(std::span<const std::uint8_t> file, AnywhereScratch& scratch) const;
