@@ -43,6 +43,7 @@ bench:
 	bench/report.py build/bench.json build/window-bench.json
 	bench/merge-vs-cat
 	bench/scan-vs-yara
+	bench/packed-example
 
 # Every fuzz target (or those of FUZZ_TARGETS) in turn for FUZZ_SECONDS each, built with
 # clang under libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer; executions and

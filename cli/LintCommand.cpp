@@ -76,8 +76,9 @@ public:
         if (printed != 0) {
             return printed;
         }
-        std::fprintf(stderr, "lint: %d records, %d errors, %d warnings, %d notes\n",
-                     store->GetCount(), counted[2], counted[1], counted[0]);
+        std::fprintf(stderr, "lint: %s, %s, %s, %s\n", Counted(store->GetCount(), "record").c_str(),
+                     Counted(counted[2], "error").c_str(), Counted(counted[1], "warning").c_str(),
+                     Counted(counted[0], "note").c_str());
         // Blocks the reader could not take are errors of the database too.
         const int unreadBlocks = counts.rejected + counts.discarded;
         if (unreadBlocks > 0) {
@@ -90,6 +91,10 @@ public:
     }
 
 private:
+    static std::string Counted(int count, const char* thing) {
+        return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+    }
+
     static std::string Text(const SignatureStore& store, const LintReport& report) {
         std::string out;
         for (const LintFinding& finding : report.findings) {

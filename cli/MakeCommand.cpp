@@ -146,9 +146,16 @@ private:
             return found;
         }
 
+        // Lengths with equal counts in one run ("5-256:0"), as most are.
         std::string curve = "make: clean hits by length in bytes:";
-        for (std::size_t i = 0; i < found.cleanHitsByLength.size(); ++i) {
-            curve += " " + std::to_string(i + 1) + ":" + std::to_string(found.cleanHitsByLength[i]);
+        const std::vector<int>& hits = found.cleanHitsByLength;
+        for (std::size_t from = 0, to = 0; from < hits.size(); from = to) {
+            while (to < hits.size() && hits[to] == hits[from]) {
+                ++to;
+            }
+            curve += " " + std::to_string(from + 1) +
+                     (to - from > 1 ? "-" + std::to_string(to) : "") + ":" +
+                     std::to_string(hits[from]);
         }
         std::cerr << curve << std::endl;
         const std::string figures = std::to_string(found.bits) + " bits, " +

@@ -1,11 +1,13 @@
 #include "quality/Lint.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "quality/HintCheck.h"
 #include "quality/PatternRules.h"
 #include "quality/Shadowing.h"
+#include "tasks/SharedWork.h"
 #include "text/AnsiText.h"
 #include "text/BytePattern.h"
 #include "text/Hint.h"
@@ -43,21 +45,31 @@ LintReport LintStore(const SignatureStore& store) {
     report.bits.assign(static_cast<std::size_t>(count), 0);
     std::vector<ParsedPattern> patterns(static_cast<std::size_t>(count));
     std::vector<ShadowRecord> shadowRecords(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    // Each record's findings are kept apart while every core reads records,
+    // and joined in store order.
+    std::vector<std::vector<LintFinding>> byRecord(static_cast<std::size_t>(count));
+    ForEachShared(static_cast<std::size_t>(count), 256, 0, [&](std::size_t place) {
+        const int i = static_cast<int>(place);
         const SignatureRecord& record = *store.GetAt(i);
+        std::vector<LintFinding>& found = byRecord[place];
         if (const auto unread = UnreadHintPart(record.Title())) {
-            report.findings.push_back({"bad-hint", LintLevel::Error, i,
-                                       "the title's hint holds \"" + *unread +
-                                           "\", which reads back as no anchor or shift"});
+            found.push_back({"bad-hint", LintLevel::Error, i,
+                             "the title's hint holds \"" + *unread +
+                                 "\", which reads back as no anchor or shift"});
         }
-        ParsedPattern& parsed = patterns[static_cast<std::size_t>(i)];
+        ParsedPattern& parsed = patterns[place];
         parsed = ParseBytePattern(record.Signature());
-        const std::vector<LintFinding> found = SignatureFindings(
-            i, parsed, record.epOnly != 0, report.bits[static_cast<std::size_t>(i)]);
-        report.findings.insert(report.findings.end(), found.begin(), found.end());
+        std::vector<LintFinding> rules =
+            SignatureFindings(i, parsed, record.epOnly != 0, report.bits[place]);
+        found.insert(found.end(), std::make_move_iterator(rules.begin()),
+                     std::make_move_iterator(rules.end()));
         if (parsed.fault == PatternFault::None) {
-            shadowRecords[static_cast<std::size_t>(i)] = {&parsed.pattern, record.epOnly != 0};
+            shadowRecords[place] = {&parsed.pattern, record.epOnly != 0};
         }
+    });
+    for (std::vector<LintFinding>& found : byRecord) {
+        report.findings.insert(report.findings.end(), std::make_move_iterator(found.begin()),
+                               std::make_move_iterator(found.end()));
     }
     std::vector<int> totals;
     const std::vector<ShadowedPair> pairs = FindShadowed(shadowRecords, kRecordsNamed, &totals);

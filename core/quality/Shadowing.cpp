@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "tasks/SharedWork.h"
+
 namespace {
 
 bool InsideAt(const BytePattern& a, const BytePattern& b, std::size_t offset) {
@@ -114,6 +116,12 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
             }
         }
     }
+    std::vector<Key> keys(records.size());
+    ForEachShared(records.size(), 1024, 0, [&](std::size_t i) {
+        if (records[i].pattern != nullptr) {
+            keys[i] = KeyOf(*records[i].pattern, pairCounts);
+        }
+    });
     std::vector<Keyed> byKey;
     std::vector<int> keyless;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -121,7 +129,7 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
             continue;
         }
         const BytePattern& pattern = *records[i].pattern;
-        const Key key = KeyOf(pattern, pairCounts);
+        const Key& key = keys[i];
         if (!key.found) {
             keyless.push_back(static_cast<int>(i));
             continue;
@@ -147,59 +155,70 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
         used[entry.key / 64] |= std::uint64_t{1} << (entry.key % 64);
     }
 
-    std::vector<ShadowedPair> pairs;
-    std::vector<int> shadowing;
-    for (std::size_t bi = 0; bi < records.size(); ++bi) {
-        const ShadowRecord& b = records[bi];
-        if (b.pattern == nullptr) {
-            continue;
-        }
-        shadowing.clear();
-        const BytePattern& pattern = *b.pattern;
-        for (std::size_t j = 0; j < pattern.Size(); ++j) {
-            if (!Fixed(pattern, j)) {
+    // Records are taken in chunks on every core; each chunk's pairs are kept
+    // apart and joined in order.
+    constexpr std::size_t kChunk = 512;
+    std::vector<std::vector<ShadowedPair>> chunks((records.size() + kChunk - 1) / kChunk);
+    ForEachShared(chunks.size(), 1, 0, [&](std::size_t chunk) {
+        std::vector<ShadowedPair>& chunkPairs = chunks[chunk];
+        std::vector<int> shadowing;
+        const std::size_t end = std::min(records.size(), (chunk + 1) * kChunk);
+        for (std::size_t bi = chunk * kChunk; bi < end; ++bi) {
+            const ShadowRecord& b = records[bi];
+            if (b.pattern == nullptr) {
                 continue;
             }
-            const bool pair = Fixed(pattern, j + 1);
-            const std::uint32_t keys[2] = {kByteKeys + pattern.value[j],
-                                           pair ? PairAt(pattern, j) : 0};
-            for (int k = 0; k < (pair ? 2 : 1); ++k) {
-                if ((used[keys[k] / 64] >> (keys[k] % 64) & 1) == 0) {
+            shadowing.clear();
+            const BytePattern& pattern = *b.pattern;
+            for (std::size_t j = 0; j < pattern.Size(); ++j) {
+                if (!Fixed(pattern, j)) {
                     continue;
                 }
-                for (std::uint32_t e = starts[keys[k]]; e < starts[keys[k] + 1]; ++e) {
-                    const Keyed& a = byKey[e];
-                    if (a.offset > j || static_cast<std::size_t>(a.record) == bi) {
+                const bool pair = Fixed(pattern, j + 1);
+                const std::uint32_t keys[2] = {kByteKeys + pattern.value[j],
+                                               pair ? PairAt(pattern, j) : 0};
+                const auto [value, mask] = TwoBytes(pattern, j + 2);
+                for (int k = 0; k < (pair ? 2 : 1); ++k) {
+                    if ((used[keys[k] / 64] >> (keys[k] % 64) & 1) == 0) {
                         continue;
                     }
-                    const std::size_t offset = j - a.offset;
-                    const auto [value, mask] = TwoBytes(pattern, j + 2);
-                    if ((a.epOnly && (!b.epOnly || offset != 0)) ||
-                        offset + a.size > pattern.Size() || (mask & a.nextMask) != a.nextMask ||
-                        (value & a.nextMask) != a.nextValue) {
-                        continue;
-                    }
-                    if (InsideAt(*records[static_cast<std::size_t>(a.record)].pattern, pattern,
-                                 offset)) {
-                        shadowing.push_back(a.record);
+                    for (std::uint32_t e = starts[keys[k]]; e < starts[keys[k] + 1]; ++e) {
+                        const Keyed& a = byKey[e];
+                        if (a.offset > j || static_cast<std::size_t>(a.record) == bi) {
+                            continue;
+                        }
+                        const std::size_t offset = j - a.offset;
+                        if ((a.epOnly && (!b.epOnly || offset != 0)) ||
+                            offset + a.size > pattern.Size() || (mask & a.nextMask) != a.nextMask ||
+                            (value & a.nextMask) != a.nextValue) {
+                            continue;
+                        }
+                        if (InsideAt(*records[static_cast<std::size_t>(a.record)].pattern, pattern,
+                                     offset)) {
+                            shadowing.push_back(a.record);
+                        }
                     }
                 }
             }
-        }
-        for (const int ai : keyless) {
-            const ShadowRecord& a = records[static_cast<std::size_t>(ai)];
-            if (static_cast<std::size_t>(ai) != bi && Shadows(a, b)) {
-                shadowing.push_back(ai);
+            for (const int ai : keyless) {
+                const ShadowRecord& a = records[static_cast<std::size_t>(ai)];
+                if (static_cast<std::size_t>(ai) != bi && Shadows(a, b)) {
+                    shadowing.push_back(ai);
+                }
+            }
+            std::sort(shadowing.begin(), shadowing.end());
+            shadowing.erase(std::unique(shadowing.begin(), shadowing.end()), shadowing.end());
+            if (totals != nullptr) {
+                (*totals)[bi] = static_cast<int>(shadowing.size());
+            }
+            for (std::size_t k = 0; k < shadowing.size() && k < keepPerRecord; ++k) {
+                chunkPairs.push_back({shadowing[k], static_cast<int>(bi)});
             }
         }
-        std::sort(shadowing.begin(), shadowing.end());
-        shadowing.erase(std::unique(shadowing.begin(), shadowing.end()), shadowing.end());
-        if (totals != nullptr) {
-            (*totals)[bi] = static_cast<int>(shadowing.size());
-        }
-        for (std::size_t k = 0; k < shadowing.size() && k < keepPerRecord; ++k) {
-            pairs.push_back({shadowing[k], static_cast<int>(bi)});
-        }
+    });
+    std::vector<ShadowedPair> pairs;
+    for (const std::vector<ShadowedPair>& chunkPairs : chunks) {
+        pairs.insert(pairs.end(), chunkPairs.begin(), chunkPairs.end());
     }
     return pairs;
 }

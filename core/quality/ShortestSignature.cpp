@@ -1,16 +1,14 @@
 #include "quality/ShortestSignature.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <exception>
-#include <thread>
 
 #include "files/BusErrorGuard.h"
 #include "files/FileMapping.h"
 #include "pe/EntryPointOffset.h"
+#include "tasks/SharedWork.h"
 #include "text/BytePattern.h"
 
 namespace {
@@ -85,41 +83,26 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
     std::vector<std::size_t> held(clean.size(), 0);
     std::vector<FileScan> unread(clean.size());
     const BusErrorGuard guard;
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < clean.size(); i = next++) {
-            unread[i].path = clean[i].path;
-            if (clean[i].error != 0) {
-                unread[i].error = clean[i].error;
-                continue;
-            }
-            FileMapping file;
-            const FileMapping::Outcome outcome = file.Open(clean[i].path);
-            if (outcome != FileMapping::Outcome::Mapped) {
-                unread[i].notRegular = outcome == FileMapping::Outcome::NotRegular;
-                unread[i].error = unread[i].notRegular ? 0 : file.Error();
-                continue;
-            }
-            std::size_t longest = 0;
-            if (!FileMapping::Read([&] { longest = LongestHeld(pattern, file.Bytes(), epOnly); })) {
-                unread[i].error = EIO;
-                continue;
-            }
-            held[i] = longest;
+    ForEachShared(clean.size(), 1, 0, [&](std::size_t i) {
+        unread[i].path = clean[i].path;
+        if (clean[i].error != 0) {
+            unread[i].error = clean[i].error;
+            return;
         }
-    };
-    {
-        std::vector<std::jthread> workers;
-        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-        try {
-            for (unsigned t = 1; t < threads && t < clean.size(); ++t) {
-                workers.emplace_back(work);
-            }
-        } catch (const std::exception&) {
-            // No more threads: those running and this one share the files.
+        FileMapping file;
+        const FileMapping::Outcome outcome = file.Open(clean[i].path);
+        if (outcome != FileMapping::Outcome::Mapped) {
+            unread[i].notRegular = outcome == FileMapping::Outcome::NotRegular;
+            unread[i].error = unread[i].notRegular ? 0 : file.Error();
+            return;
         }
-        work();
-    }
+        std::size_t longest = 0;
+        if (!FileMapping::Read([&] { longest = LongestHeld(pattern, file.Bytes(), epOnly); })) {
+            unread[i].error = EIO;
+            return;
+        }
+        held[i] = longest;
+    });
     for (FileScan& scan : unread) {
         if (scan.Unread()) {
             result.unreadable.push_back(std::move(scan));

@@ -1,14 +1,13 @@
 #include "scan/FileScanner.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <new>
-#include <thread>
 
 #include "files/BusErrorGuard.h"
 #include "files/FileMapping.h"
 #include "pe/EntryPointOffset.h"
+#include "tasks/SharedWork.h"
 
 namespace {
 
@@ -48,14 +47,10 @@ void ScanOne(const ScanTarget& target, const SignatureIndex& index, MatchScratch
 std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const SignatureIndex& index,
                                 unsigned threads) {
     std::vector<FileScan> results(targets.size());
-    if (threads == 0) {
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    }
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, targets.size()));
     // Held for the whole run, so no file's read installs the handler again.
     const BusErrorGuard guard;
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+    RunShared(ThreadsFor(targets.size(), threads), [&] {
         MatchScratch scratch;
         for (std::size_t i = next++; i < targets.size(); i = next++) {
             try {
@@ -65,11 +60,6 @@ std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const Si
                 results[i].error = ENOMEM;
             }
         }
-    };
-    std::vector<std::jthread> workers;
-    for (unsigned i = 1; i < threads; ++i) {
-        workers.emplace_back(work);
-    }
-    work();
+    });
     return results;
 }

@@ -32,6 +32,9 @@ bool IsGroupSeparator(char c) {
 ParsedPattern ParseBytePattern(std::string_view signature) {
     ParsedPattern parsed;
     BytePattern& pattern = parsed.pattern;
+    // Groups of two characters and a blank.
+    pattern.value.reserve(signature.size() / 3 + 1);
+    pattern.mask.reserve(signature.size() / 3 + 1);
     for (std::size_t at = 0; at < signature.size();) {
         if (IsGroupSeparator(signature[at])) {
             ++at;

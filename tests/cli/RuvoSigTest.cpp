@@ -95,8 +95,7 @@ TEST_F(RuvoSig, MakeShortestCutsToTheFirstLengthNoCleanFileHolds) {
     WriteFile(Path("samples/b.exe"), pe("55 8B EC 6A 0F 11 22 33 44"));
     WriteFile(Path("clean/c.exe"), pe("55 8B EC 6A 1F 11 00"));
     WriteFile(Path("clean/d.exe"), pe("55 8B EC 00"));
-    const std::string curve =
-        "make: clean hits by length in bytes: 1:2 2:2 3:2 4:1 5:1 6:1 7:0 8:0 9:0\n";
+    const std::string curve = "make: clean hits by length in bytes: 1-3:2 4-6:1 7-9:0\n";
     const struct {
         std::vector<std::string> extra;
         std::string out;

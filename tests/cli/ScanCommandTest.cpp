@@ -274,7 +274,7 @@ TEST_F(RuvoSigScan, LintStatusFollowsTheWorstFindingAndFailOn) {
     EXPECT_EQ(weak.out,
               "warning weak #1 [Weak]: 16 bits of information (at least 32 wanted): one file in "
               "65536 holds it at its entry point by chance\n");
-    EXPECT_EQ(weak.err, "lint: 1 records, 0 errors, 1 warnings, 0 notes\n");
+    EXPECT_EQ(weak.err, "lint: 1 record, 0 errors, 1 warning, 0 notes\n");
 }
 
 TEST_F(RuvoSigScan, LintJsonLinesGiveEveryRecordsBitsAndTheCleanFilesItMatches) {
