@@ -142,7 +142,7 @@ private:
             return found;
         }
         if (found.cleanHitsByLength.empty()) {
-            std::cerr << "make: the signature fixes no byte, so it was not cut" << std::endl;
+            std::cerr << "make: " << ShortestOutcomeText(found, minimum) << std::endl;
             return found;
         }
 
@@ -158,16 +158,7 @@ private:
                      std::to_string(hits[from]);
         }
         std::cerr << curve << std::endl;
-        const std::string figures = std::to_string(found.bits) + " bits, " +
-                                    std::to_string(found.cleanHits) + " clean files";
-        if (found.unique && found.bits >= minimum) {
-            std::cerr << "make: the shortest signature that matches no clean file: " << figures
-                      << std::endl;
-        } else {
-            std::cerr << "make: no beginning of the signature both carries " << minimum
-                      << " bits and matches no clean file; the whole signature: " << figures
-                      << std::endl;
-        }
+        std::cerr << "make: " << ShortestOutcomeText(found, minimum) << std::endl;
         return found;
     }
 

@@ -142,3 +142,16 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
     result.unique = chosen != 0 && result.cleanHits == 0;
     return result;
 }
+
+std::string ShortestOutcomeText(const ShortestSignature& found, int minimumBits) {
+    if (found.cleanHitsByLength.empty()) {
+        return "the signature fixes no byte, so it was not cut";
+    }
+    const std::string figures =
+        std::to_string(found.bits) + " bits, " + std::to_string(found.cleanHits) + " clean files";
+    if (found.unique && found.bits >= minimumBits) {
+        return "the shortest signature that matches no clean file: " + figures;
+    }
+    return "no beginning of the signature both carries " + std::to_string(minimumBits) +
+           " bits and matches no clean file; the whole signature: " + figures;
+}

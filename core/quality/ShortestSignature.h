@@ -28,3 +28,8 @@ struct ShortestSignature {
 // with no clean file read.
 ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
                                         const std::vector<ScanTarget>& clean, int minimumBits);
+
+// What was chosen, in one sentence: the shortest clean beginning with its
+// bits, or that none carries `minimumBits` and is clean, or that nothing
+// was cut.
+std::string ShortestOutcomeText(const ShortestSignature& found, int minimumBits);

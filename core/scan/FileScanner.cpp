@@ -45,21 +45,41 @@ void ScanOne(const ScanTarget& target, const SignatureIndex& index, MatchScratch
 }  // namespace
 
 std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const SignatureIndex& index,
-                                unsigned threads) {
+                                unsigned threads, ScanProgress* progress) {
     std::vector<FileScan> results(targets.size());
+    std::vector<char> scanned(targets.size(), 0);
     // Held for the whole run, so no file's read installs the handler again.
     const BusErrorGuard guard;
     std::atomic<std::size_t> next{0};
     RunShared(ThreadsFor(targets.size(), threads), [&] {
         MatchScratch scratch;
         for (std::size_t i = next++; i < targets.size(); i = next++) {
+            if (progress != nullptr) {
+                if (progress->Stopping()) {
+                    return;
+                }
+                progress->Starting(targets[i].path);
+            }
             try {
                 ScanOne(targets[i], index, scratch, results[i]);
             } catch (const std::bad_alloc&) {
                 results[i].records.clear();
                 results[i].error = ENOMEM;
             }
+            scanned[i] = 1;
+            if (progress != nullptr) {
+                progress->Finished();
+            }
         }
     });
+    if (progress != nullptr && progress->Stopping()) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            if (scanned[i] != 0 && kept++ != i) {
+                results[kept - 1] = std::move(results[i]);
+            }
+        }
+        results.resize(kept);
+    }
     return results;
 }

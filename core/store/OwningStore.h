@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "store/SignatureStore.h"
 
 // A store that frees its records, in the state the organizer starts with:
@@ -11,3 +13,8 @@ public:
         ResetStore(*this);
     }
 };
+
+// A copy of every record of `store`, in its order and with its comparator:
+// what work on another thread reads while the store itself changes.
+// Throws std::bad_alloc.
+std::unique_ptr<OwningStore> CopyStore(const SignatureStore& store);

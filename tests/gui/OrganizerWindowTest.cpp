@@ -51,10 +51,12 @@ TEST_F(MainWindow, StartsEmptyWithItsControlsDisabled) {
 
     CMenu* systemMenu = dialog_.GetSystemMenu();
     ASSERT_NE(systemMenu, nullptr);
-    ASSERT_EQ(systemMenu->Items().size(), 2u);
+    ASSERT_EQ(systemMenu->Items().size(), 3u);
     EXPECT_EQ(systemMenu->Items()[0].command, 0) << "a separator";
     EXPECT_EQ(systemMenu->Items()[1].command, IDM_SIGNATURE_CONVERTER);
     EXPECT_EQ(systemMenu->Items()[1].text, "Signature convertor");
+    EXPECT_EQ(systemMenu->Items()[2].command, IDM_CHECK_SIGNATURES);
+    EXPECT_EQ(systemMenu->Items()[2].text, "Check signatures...");
 }
 
 TEST_F(MainWindow, TypingAPathLoadsItOnceComplete) {

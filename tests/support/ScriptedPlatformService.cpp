@@ -57,6 +57,15 @@ int ScriptedPlatformService::TrackPopupMenu(QWidget*, const std::vector<MenuItem
     return answer;
 }
 
+std::string ScriptedPlatformService::Setting(const std::string& key) {
+    const auto found = settings.find(key);
+    return found != settings.end() ? found->second : std::string();
+}
+
+void ScriptedPlatformService::SetSetting(const std::string& key, const std::string& value) {
+    settings[key] = value;
+}
+
 bool ScriptedPlatformService::SetClipboardText(const std::string& text) {
     if (!clipboardAvailable) {
         return false;

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     std::vector<std::vector<MenuItem>> menus;
     std::vector<std::string> clipboard;
     std::vector<std::string> modalCaptions;
+    // What Setting gives and SetSetting keeps, for the service's lifetime.
+    std::map<std::string, std::string> settings;
 
     int ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
                     unsigned flags) override;
@@ -51,6 +54,8 @@ public:
     int TrackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items,
                        QPoint screenPosition) override;
     bool SetClipboardText(const std::string& text) override;
+    std::string Setting(const std::string& key) override;
+    void SetSetting(const std::string& key, const std::string& value) override;
     void DialogGoingModal(CDialog& dialog) override;
 };
 

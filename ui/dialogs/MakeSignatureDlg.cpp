@@ -1,11 +1,17 @@
 #include "dialogs/MakeSignatureDlg.h"
 
+#include <cctype>
 #include <cstdio>
 
+#include "dialogs/CleanHitsPlot.h"
+#include "platform/PlatformService.h"
 #include "platform/WaitCursor.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "quality/ShortestSignature.h"
+#include "quality/SignatureStrength.h"
 #include "res/resource.h"
+#include "scan/ScanTargets.h"
 #include "text/SignatureDump.h"
 #include "ui_MakeSignatureDialog.h"
 
@@ -18,11 +24,13 @@ constexpr std::chrono::milliseconds kPumpEvery(40);
 
 // The controls a run locks, in tab order.
 constexpr int kRunLockedControls[] = {
-    IDC_FOLDER,       IDC_BROWSE_FOLDER, IDC_START,      IDC_START_VA,
-    IDC_START_OFFSET, IDC_LENGTH,        IDC_LENGTH_HEX, IDC_LENGTH_DEC,
-    IDC_AUTO_LENGTH,  IDC_EP_ONLY,       IDC_TITLE,      IDC_KV_STYLE,
-    IDC_ANCHOR,       IDC_SHIFT,         IDC_RUN_MAKE,   IDOK,
+    IDC_FOLDER, IDC_BROWSE_FOLDER, IDC_START,        IDC_START_VA,    IDC_START_OFFSET,
+    IDC_LENGTH, IDC_LENGTH_HEX,    IDC_LENGTH_DEC,   IDC_AUTO_LENGTH, IDC_EP_ONLY,
+    IDC_TITLE,  IDC_KV_STYLE,      IDC_ANCHOR,       IDC_SHIFT,       IDC_RUN_MAKE,
+    IDOK,       IDC_CLEAN_FOLDER,  IDC_BROWSE_CLEAN, IDC_SHORTEST,
 };
+
+constexpr char kCleanSetting[] = "make/clean";
 
 void ShowError(QWidget* owner, const std::string& text, const char* caption) {
     MessageBox(owner, text, caption, MB_ICONERROR | MB_OK);
@@ -42,6 +50,8 @@ const std::vector<MessageMapEntry<CMakeSignatureDlg>>& CMakeSignatureDlg::Messag
         ON_BN_CLICKED(IDC_KV_STYLE, OnKvStyle),
         ON_BN_CLICKED(IDC_RUN_MAKE, OnMake),
         ON_BN_CLICKED(IDC_STOP, OnStop),
+        ON_BN_CLICKED(IDC_BROWSE_CLEAN, OnBrowseClean),
+        ON_BN_CLICKED(IDC_SHORTEST, OnShortest),
     };
     return map;
 }
@@ -86,6 +96,7 @@ bool CMakeSignatureDlg::OnInitDialog() {
     anchors_.SetCurSel(-1);
     progress_.ShowWindow(false);
     stop_.ShowWindow(false);
+    SetDlgItemPath(IDC_CLEAN_FOLDER, PlatformService::Current().Setting(kCleanSetting));
     return true;
 }
 
@@ -196,7 +207,59 @@ void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
         return;
     }
     progress_.ShowWindow(false);
+    shortened_.clear();
+    if (auto* plot = dynamic_cast<CleanHitsPlot*>(GetDlgItem(IDC_CLEAN_PLOT))) {
+        plot->SetCurve({}, 0);
+    }
     dump_.SetWindowText(FormatSignatureDump(sampler_.CurrentText()));
+}
+
+void CMakeSignatureDlg::OnBrowseClean() {
+    const std::string folder =
+        BrowseForFolder(Window(), "Clean files the signature must not match", kBrowseFolderFlags);
+    if (!folder.empty()) {
+        SetDlgItemPath(IDC_CLEAN_FOLDER, folder);
+    }
+}
+
+void CMakeSignatureDlg::OnShortest() {
+    if (running_) {
+        return;
+    }
+    if (sampler_.CurrentText().empty()) {
+        ShowError(Window(), "Make a signature first, then cut it ...", "Nothing to cut !");
+        return;
+    }
+    const std::string folder = GetDlgItemPath(IDC_CLEAN_FOLDER);
+    if (folder.empty()) {
+        ShowError(Window(), "Gimme a folder of clean files, plz ...", "Empty clean path !");
+        return;
+    }
+    PlatformService::Current().SetSetting(kCleanSetting, folder);
+    BeginWaitCursor();
+    const std::vector<ScanTarget> clean = ExpandScanTargets({folder}, true);
+    const bool epOnly = epOnly_.GetCheck() == 1;
+    const int minimum = MinimumBits(epOnly);
+    const ShortestSignature found =
+        clean.empty() ? ShortestSignature{}
+                      : FindShortestSignature(sampler_.CurrentText(), epOnly, clean, minimum);
+    EndWaitCursor();
+    if (clean.empty()) {
+        ShowError(Window(), folder + " holds no file to compare with ...", "No clean files !");
+        return;
+    }
+    shortened_ = found.signature;
+    dump_.SetWindowText(FormatSignatureDump(shortened_));
+    if (auto* plot = dynamic_cast<CleanHitsPlot*>(GetDlgItem(IDC_CLEAN_PLOT))) {
+        plot->SetCurve(found.cleanHitsByLength, SignatureRecord::ByteCountOf(shortened_.size()));
+    }
+    std::string outcome = ShortestOutcomeText(found, minimum);
+    outcome.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(outcome.front())));
+    if (!found.unreadable.empty()) {
+        outcome += " (" + std::to_string(found.unreadable.size()) + " clean files not read)";
+    }
+    progress_.SetWindowText(outcome);
+    progress_.ShowWindow(true);
 }
 
 bool CMakeSignatureDlg::BeforeFile(int done, const std::string& name) {
@@ -266,7 +329,7 @@ void CMakeSignatureDlg::OnOK() {
     if (running_) {
         return;
     }
-    const NewRecordText text{sampler_.CurrentText(), GetDlgItemText(IDC_TITLE),
+    const NewRecordText text{AppendedSignature(), GetDlgItemText(IDC_TITLE),
                              anchors_.GetItemText(anchors_.GetCurSel()), GetDlgItemText(IDC_SHIFT),
                              epOnly_.GetCheck() == 1};
     if (host_.AppendNewRecord(text, *this)) {

@@ -18,6 +18,10 @@ public:
     explicit CMakeSignatureDlg(StoreHost& host, QWidget* parent = nullptr);
 
     const std::string& CurrentText() const { return sampler_.CurrentText(); }
+    // What Append appends: the made signature, or its cut once Shortest ran.
+    const std::string& AppendedSignature() const {
+        return shortened_.empty() ? sampler_.CurrentText() : shortened_;
+    }
     bool IsRunning() const { return running_; }
 
 protected:
@@ -42,6 +46,9 @@ private:
     void OnEpOnly();
     void OnMake();
     void OnStop();
+    void OnBrowseClean();
+    // Cuts the made signature to its shortest beginning no clean file holds.
+    void OnShortest();
 
     void ApplyKvStyleRule();
     void ApplyAutoLengthRule();
@@ -56,6 +63,7 @@ private:
     void LockControls(bool lock);
 
     SignatureSampler sampler_;
+    std::string shortened_;
     StartMode startMode_ = StartMode::Va;
     LengthRadix lengthRadix_ = LengthRadix::Hex;
     CRichEditCtrl dump_;

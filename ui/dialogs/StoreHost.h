@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "store/SignatureStore.h"
 
@@ -36,6 +37,9 @@ public:
     // The store holds changes no file has.
     virtual void MarkChanged() = 0;
     virtual void RefreshList() = 0;
+    // Selects and shows the record with this number and signature in the
+    // list, as a search does; false when the store no longer holds it.
+    virtual bool ShowRecord(std::int32_t number, std::string_view signature) = 0;
 
 protected:
     ~StoreHost() = default;

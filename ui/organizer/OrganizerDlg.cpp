@@ -85,6 +85,7 @@ bool COrganizerDlg::OnInitDialog() {
     if (CMenu* systemMenu = GetSystemMenu()) {
         systemMenu->AppendMenu(MF_SEPARATOR);
         systemMenu->AppendMenu(MF_STRING, IDM_SIGNATURE_CONVERTER, "Signature convertor");
+        systemMenu->AppendMenu(MF_STRING, IDM_CHECK_SIGNATURES, "Check signatures...");
     }
     byName_.SetCheck(1);
     searchMode_ = SearchMode::ByName;
@@ -164,6 +165,14 @@ void COrganizerDlg::OnMake() {
 }
 
 void COrganizerDlg::OnSysCommand(int commandId) {
+    if ((commandId & ~0xF) == IDM_CHECK_SIGNATURES) {
+        // Modeless, so the list stays usable beside it; made once and kept.
+        if (!checkDlg_) {
+            checkDlg_ = std::make_unique<CCheckSignaturesDlg>(*this, Window());
+        }
+        checkDlg_->ShowModeless();
+        return;
+    }
     if ((commandId & ~0xF) != IDM_SIGNATURE_CONVERTER) {
         CDialog::OnSysCommand(commandId);
         return;
@@ -343,5 +352,7 @@ void COrganizerDlg::OnCancel() {
 
 void COrganizerDlg::OnDestroy() {
     closing_ = true;
+    // Its run and lint read copies, but its window is a child of this one.
+    checkDlg_.reset();
     ClearStore();
 }

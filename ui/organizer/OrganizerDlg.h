@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "dialogs/CheckSignaturesDlg.h"
 #include "dialogs/StoreHost.h"
 #include "organizer/RecordColumns.h"
 #include "platform/Controls.h"
@@ -38,6 +40,9 @@ public:
     bool HasUnsavedChanges() const { return unsavedChanges_; }
     void MarkChanged() override { unsavedChanges_ = true; }
     void RefreshList() override;
+    bool ShowRecord(std::int32_t number, std::string_view signature) override;
+    // The Check window, made the first time it is asked for; null before.
+    CCheckSignaturesDlg* CheckWindow() { return checkDlg_.get(); }
     void SetSortColumn(RecordColumn column);
     void SelectCurrent();
     void ClearSelection();
@@ -103,6 +108,9 @@ private:
     bool FindContainHex();
     void UseOrder(RecordColumn column);
     void OnGo();
+    // Sorts by number and selects the record with this number (and this
+    // signature, when given); false when there is none.
+    bool SelectByNumber(std::int32_t number, const std::string_view* signature);
     void OnReset();
 
     // Commands on the selected records.
@@ -133,4 +141,5 @@ private:
     CButton startHex_;
     CButton containHex_;
     CListCtrl recordList_;
+    std::unique_ptr<CCheckSignaturesDlg> checkDlg_;
 };

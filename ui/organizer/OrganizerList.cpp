@@ -32,6 +32,9 @@ void COrganizerDlg::RefreshList() {
     recordList_.RedrawWindow();
     ShowCounter("[ %3d / %3d ]", currentIndex_, count);
     EnableStoreControls(count > 0);
+    if (checkDlg_) {
+        checkDlg_->StoreChanged();
+    }
 }
 
 void COrganizerDlg::UpdateSelectionStatus() {

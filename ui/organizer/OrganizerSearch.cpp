@@ -103,20 +103,30 @@ bool COrganizerDlg::FindContainHex() {
     return SelectFirst(FindSignatureContaining(store_, SearchPattern()));
 }
 void COrganizerDlg::OnGo() {
+    const std::int32_t wanted =
+        std::max<std::int32_t>(ParseLong(GetDlgItemText(IDC_RECORD_NUMBER, kMaxPathLength), 10), 1);
+    SelectByNumber(wanted, nullptr);
+}
+
+bool COrganizerDlg::ShowRecord(std::int32_t number, std::string_view signature) {
+    return SelectByNumber(number, &signature);
+}
+
+bool COrganizerDlg::SelectByNumber(std::int32_t number, const std::string_view* signature) {
     SortStore(store_, RecordSortKey::Number);
     SetSortColumn(RecordColumn::Number);
     recordList_.RedrawItems(0, store_.GetCount());
-    const std::int32_t wanted =
-        std::max<std::int32_t>(ParseLong(GetDlgItemText(IDC_RECORD_NUMBER, kMaxPathLength), 10), 1);
     ClearSelection();
     for (int i = 0; i < store_.GetCount(); ++i) {
         const SignatureRecord* record = store_.GetAt(i);
-        if (record != nullptr && record->number == wanted) {
+        if (record != nullptr && record->number == number &&
+            (signature == nullptr || record->Signature() == *signature)) {
             currentIndex_ = i;
             SelectCurrent();
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void COrganizerDlg::OnReset() {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSignalBlocker>
 
 #include "platform/AnsiCodec.h"
@@ -164,4 +165,21 @@ void CRichEditCtrl::SetReadOnly(bool readOnly) {
     if (auto* text = qobject_cast<QPlainTextEdit*>(GetWidget())) {
         text->setReadOnly(readOnly);
     }
+}
+
+void CProgressCtrl::SetRange32(int lower, int upper) {
+    if (auto* bar = qobject_cast<QProgressBar*>(GetWidget())) {
+        bar->setRange(lower, upper);
+    }
+}
+
+void CProgressCtrl::SetPos(int position) {
+    if (auto* bar = qobject_cast<QProgressBar*>(GetWidget())) {
+        bar->setValue(position);
+    }
+}
+
+int CProgressCtrl::GetPos() const {
+    const auto* bar = qobject_cast<const QProgressBar*>(GetWidget());
+    return bar != nullptr ? bar->value() : 0;
 }

@@ -63,6 +63,14 @@ public:
     void SetCurSel(int index);
 };
 
+// A progress bar (QProgressBar in a template).
+class CProgressCtrl : public CWnd {
+public:
+    void SetRange32(int lower, int upper);
+    void SetPos(int position);
+    int GetPos() const;
+};
+
 // A multi-line text box in a fixed-pitch font.
 class CRichEditCtrl : public CWnd {
 public:

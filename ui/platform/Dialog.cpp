@@ -110,6 +110,17 @@ bool CDialog::Create() {
     return true;
 }
 
+bool CDialog::ShowModeless() {
+    if (!Create()) {
+        return false;
+    }
+    ended_ = false;
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    return true;
+}
+
 int CDialog::DoModal() {
     if (!Create()) {
         return -1;

@@ -33,6 +33,10 @@ public:
     // Creates the window and initialises it without a modal loop (tests show
     // it); false when the template is unusable (two controls with one id).
     bool Create();
+    // Shows the window without a modal loop, made first if need be, in front
+    // of the others; Cancel and the close box then hide it, and it keeps
+    // what it shows for the next time. False when it could not be made.
+    bool ShowModeless();
     void EndDialog(int result);
     bool IsEnded() const { return ended_; }
     int Result() const { return result_; }

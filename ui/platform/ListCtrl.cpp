@@ -113,6 +113,12 @@ void CListCtrl::EnsureVisible(int item) {
     }
 }
 
+void CListCtrl::SetImageList(std::vector<QPixmap> images) {
+    if (ReportListView* view = View()) {
+        view->Model().SetImages(std::move(images));
+    }
+}
+
 bool CListCtrl::HasHeaderImages() const {
     ReportListView* view = View();
     return view != nullptr && view->Header().HasImages();

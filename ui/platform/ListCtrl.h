@@ -36,6 +36,10 @@ public:
     // Scrolls the item wholly into view, keeping the horizontal position.
     void EnsureVisible(int item);
 
+    // The small images cells show (LVSIL_SMALL); a list with images also
+    // asks its owner which rows are marked.
+    void SetImageList(std::vector<QPixmap> images);
+
     // Header images: a list of images, and which one each column shows.
     bool HasHeaderImages() const;
     void SetHeaderImages(std::vector<QPixmap> images);

@@ -21,12 +21,16 @@ enum class Notification {
     ComboEditChange,  // CBN_EDITCHANGE
 };
 
-// A list's request for the text of one cell.
+// A list's request for what one cell shows: its text and, in a list with an
+// image list, its image (an index there, -1 for none) and whether its row
+// is marked (drawn on a warning background).
 struct DispInfo {
     int item = -1;
     int subItem = 0;
     std::string text;
     std::size_t textMax = kMaxShownText + 1;  // the buffer, its terminating NUL included
+    int image = -1;
+    bool marked = false;
 };
 
 // What comes with a notification: the item or header column concerned (-1

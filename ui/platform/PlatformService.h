@@ -44,6 +44,10 @@ public:
     virtual int TrackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items,
                                QPoint screenPosition) = 0;
     virtual bool SetClipboardText(const std::string& text) = 0;
+    // A value kept between runs of the program, in the user's config folder
+    // (empty when none was kept); values are bytes, paths as the file system spells them.
+    virtual std::string Setting(const std::string& key) = 0;
+    virtual void SetSetting(const std::string& key, const std::string& value) = 0;
     // Told of a dialog made and about to run its modal loop; a dialog ended
     // here runs no loop.
     virtual void DialogGoingModal(CDialog& dialog);

@@ -9,11 +9,16 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "platform/AnsiCodec.h"
 #include "platform/Win32Constants.h"
 
 namespace {
+
+// The settings file: ruvo/ruvo-organizer.conf in the user's config folder.
+constexpr char kSettingsOrganization[] = "ruvo";
+constexpr char kSettingsApplication[] = "ruvo-organizer";
 
 // The arrow over a box or chooser, even while a handler shows the wait cursor.
 class ArrowCursor {
@@ -149,6 +154,16 @@ int QtPlatformService::TrackPopupMenu(QWidget* owner, const std::vector<MenuItem
     }
     const QAction* chosen = menu.exec(screenPosition);
     return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+std::string QtPlatformService::Setting(const std::string& key) {
+    const QSettings settings(kSettingsOrganization, kSettingsApplication);
+    return settings.value(QString::fromStdString(key)).toByteArray().toStdString();
+}
+
+void QtPlatformService::SetSetting(const std::string& key, const std::string& value) {
+    QSettings settings(kSettingsOrganization, kSettingsApplication);
+    settings.setValue(QString::fromStdString(key), QByteArray::fromStdString(value));
 }
 
 bool QtPlatformService::SetClipboardText(const std::string& text) {

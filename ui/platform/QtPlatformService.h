@@ -15,6 +15,8 @@ public:
     int TrackPopupMenu(QWidget* owner, const std::vector<MenuItem>& items,
                        QPoint screenPosition) override;
     bool SetClipboardText(const std::string& text) override;
+    std::string Setting(const std::string& key) override;
+    void SetSetting(const std::string& key, const std::string& value) override;
 };
 
 // An MFC filter string as Qt name filters: "TXT (*.txt)|*.txt|ALL (*.*)|*.*||"

@@ -1,5 +1,7 @@
 #include "platform/ReportListView.h"
 
+#include <QColor>
+
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,16 +57,14 @@ int OwnerDataModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
-QVariant OwnerDataModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.column() >= static_cast<int>(columns_.size())) {
-        return {};
+void OwnerDataModel::SetImages(std::vector<QPixmap> images) {
+    images_ = std::move(images);
+    if (count_ > 0) {
+        RefreshRows(0, count_ - 1);
     }
-    if (role == Qt::TextAlignmentRole) {
-        return QVariant::fromValue(columns_[index.column()].alignment);
-    }
-    if (role != Qt::DisplayRole || owner_ == nullptr) {
-        return {};
-    }
+}
+
+DispInfo OwnerDataModel::Ask(const QModelIndex& index) const {
     DispInfo request;
     request.item = index.row();
     request.subItem = index.column();
@@ -73,6 +73,33 @@ QVariant OwnerDataModel::data(const QModelIndex& index, int role) const {
     info.subItem = index.column();
     info.dispInfo = &request;
     owner_->Dispatch(Notification::ListGetDispInfo, id_, info);
+    return request;
+}
+
+QVariant OwnerDataModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() >= static_cast<int>(columns_.size())) {
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(columns_[index.column()].alignment);
+    }
+    if (owner_ == nullptr) {
+        return {};
+    }
+    // Images and marks are asked for only in a list that has images, so a
+    // plain list pays one request a cell.
+    if (role == Qt::DecorationRole && !images_.empty()) {
+        const int image = Ask(index).image;
+        return image >= 0 && image < static_cast<int>(images_.size()) ? QVariant(images_[image])
+                                                                      : QVariant();
+    }
+    if (role == Qt::BackgroundRole && !images_.empty()) {
+        return Ask(index).marked ? QVariant(QColor(255, 224, 224)) : QVariant();
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    const DispInfo request = Ask(index);
     // The cell holds what fits its buffer, the terminating NUL included.
     const std::size_t fits = request.textMax > 0 ? request.textMax - 1 : 0;
     std::string_view text = request.text;
@@ -162,6 +189,8 @@ ReportListView::ReportListView(QWidget* parent)
     setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Rows as high as a line of text and a small icon, as in a report view.
+    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height(), 16) + 4);
     header_->setSectionResizeMode(QHeaderView::Interactive);
     header_->setStretchLastSection(false);
 }

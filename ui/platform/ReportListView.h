@@ -22,6 +22,8 @@ public:
     void SetItemCount(int count);
     void AddColumn(const QString& header, ColumnAlignment alignment);
     void RefreshRows(int first, int last);
+    // Images cells may show; a model with images also asks which rows are marked.
+    void SetImages(std::vector<QPixmap> images);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -34,10 +36,14 @@ private:
         Qt::Alignment alignment;
     };
 
+    // The owner's answer for one cell.
+    DispInfo Ask(const QModelIndex& index) const;
+
     CDialog* owner_ = nullptr;
     int id_ = 0;
     int count_ = 0;
     std::vector<Column> columns_;
+    std::vector<QPixmap> images_;
 };
 
 // A header that shows each column's image to the right of its text.

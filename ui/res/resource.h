@@ -15,6 +15,7 @@
     X(IDI_NO_SORT_MARKER, 138)      \
     X(IDD_SIGNATURE_INFO, 139)      \
     X(IDD_IMPORT, 140)              \
+    X(IDD_CHECK_SIGNATURES, 141)    \
     X(IDC_FIRST, 1003)              \
     X(IDC_SET_TO_FIRST, 1003)       \
     X(IDC_PREVIOUS, 1004)           \
@@ -78,6 +79,18 @@
     X(IDC_STOP, 1091)               \
     X(IDC_FORMAT_YARA, 1092)        \
     X(IDC_EXPORT_FOLDER, 1093)      \
+    X(IDC_SAMPLES_FOLDER, 1100)     \
+    X(IDC_BROWSE_SAMPLES, 1101)     \
+    X(IDC_CLEAN_FOLDER, 1102)       \
+    X(IDC_BROWSE_CLEAN, 1103)       \
+    X(IDC_CHECK_RUN, 1104)          \
+    X(IDC_CHECK_PROGRESS, 1105)     \
+    X(IDC_CHECK_TABLE, 1106)        \
+    X(IDC_CHECK_SUMMARY, 1107)      \
+    X(IDC_UNIDENTIFIED, 1108)       \
+    X(IDC_SAVE_REPORT, 1109)        \
+    X(IDC_SHORTEST, 1110)           \
+    X(IDC_CLEAN_PLOT, 1111)         \
     X(ID_ENTRY_VIEW, 32771)         \
     X(ID_ENTRY_KILL, 32773)
 
@@ -85,5 +98,6 @@
 RUVO_RESOURCE_IDS(RUVO_DEFINE_RESOURCE_ID)
 #undef RUVO_DEFINE_RESOURCE_ID
 
-// The system-menu command of the signature converter.
+// The system-menu commands of the signature converter and the Check window.
 inline constexpr int IDM_SIGNATURE_CONVERTER = 16;
+inline constexpr int IDM_CHECK_SIGNATURES = 32;

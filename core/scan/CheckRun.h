@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scan/FileScanner.h"
+#include "scan/HitReport.h"
+#include "scan/SignatureIndex.h"
+
+// The folders a database is tried on: samples it should identify, clean
+// files it must not (none when empty). Both are walked recursively.
+struct CheckFolders {
+    std::string samples;
+    std::string clean;
+};
+
+struct CheckResult {
+    HitReport report;
+    std::size_t sampleFiles = 0;  // listed in the samples folder
+    std::size_t cleanFiles = 0;   // listed in the clean folder
+    std::size_t samplesRead = 0;  // scanned before the end or a stop
+    std::size_t cleanRead = 0;
+    std::size_t samplesIdentified = 0;  // read samples some record matches
+    bool stopped = false;
+};
+
+// What `ruvo-sig test` reports, without a baseline: the samples, then the
+// clean files, scanned on every core with `progress` counting them. Once
+// the progress is stopped, the report covers the files read before.
+CheckResult RunCheck(const SignatureIndex& index, const CheckFolders& folders,
+                     ScanProgress& progress);

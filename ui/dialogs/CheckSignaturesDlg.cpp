@@ -1,0 +1,363 @@
+#include "dialogs/CheckSignaturesDlg.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QTimer>
+
+#include <chrono>
+#include <new>
+
+#include "files/AtomicFileWriter.h"
+#include "platform/FileDialog.h"
+#include "platform/PlatformService.h"
+#include "platform/Win32Api.h"
+#include "platform/Win32Constants.h"
+#include "quality/Lint.h"
+#include "res/Icons.h"
+#include "res/resource.h"
+#include "scan/CheckRun.h"
+#include "scan/HitReportJson.h"
+#include "scan/SignatureIndex.h"
+#include "ui_CheckSignaturesDialog.h"
+
+namespace {
+
+constexpr char kSamplesSetting[] = "check/samples";
+constexpr char kCleanSetting[] = "check/clean";
+
+// How often a run's progress is shown.
+constexpr std::chrono::milliseconds kProgressEvery(50);
+// How long the lint waits for the store to settle after a change.
+constexpr std::chrono::milliseconds kLintAfter(100);
+
+constexpr ReportColumn kCheckColumns[] = {
+    {"##", ColumnAlignment::Right, 60},       {"Title", ColumnAlignment::Left, 220},
+    {"Samples", ColumnAlignment::Right, 70},  {"Clean", ColumnAlignment::Right, 70},
+    {"Findings", ColumnAlignment::Left, 180},
+};
+constexpr ReportColumn kUnidentifiedColumns[] = {
+    {"Samples no record identifies", ColumnAlignment::Left, 600},
+};
+
+std::string Figure(const std::optional<int>& figure) {
+    return figure ? std::to_string(*figure) : std::string();
+}
+
+// The level icons, by LintLevel.
+std::vector<QPixmap> LevelImages() {
+    QStyle* style = QApplication::style();
+    std::vector<QPixmap> images;
+    for (const QStyle::StandardPixmap icon :
+         {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
+          QStyle::SP_MessageBoxCritical}) {
+        images.push_back(style->standardIcon(icon).pixmap(16, 16));
+    }
+    return images;
+}
+
+}  // namespace
+
+const std::vector<MessageMapEntry<CCheckSignaturesDlg>>& CCheckSignaturesDlg::MessageMap() {
+    static const std::vector<MessageMapEntry<CCheckSignaturesDlg>> map = {
+        ON_BN_CLICKED(IDC_BROWSE_SAMPLES, OnBrowseSamples),
+        ON_BN_CLICKED(IDC_BROWSE_CLEAN, OnBrowseClean),
+        ON_BN_CLICKED(IDC_CHECK_RUN, OnRun),
+        ON_BN_CLICKED(IDC_STOP, OnStop),
+        ON_BN_CLICKED(IDC_SAVE_REPORT, OnSaveReport),
+        ON_NOTIFY(ListGetDispInfo, IDC_CHECK_TABLE, OnTableDispInfo),
+        ON_NOTIFY(ListGetDispInfo, IDC_UNIDENTIFIED, OnUnidentifiedDispInfo),
+        ON_NOTIFY(HeaderItemClick, IDC_CHECK_TABLE, OnTableHeaderClick),
+        ON_NOTIFY(ListDoubleClick, IDC_CHECK_TABLE, OnTableDoubleClick),
+    };
+    return map;
+}
+
+CCheckSignaturesDlg::CCheckSignaturesDlg(StoreHost& host, QWidget* parent)
+    : CDialog(parent), host_(host) {}
+
+CCheckSignaturesDlg::~CCheckSignaturesDlg() {
+    if (progress_) {
+        progress_->Stop();
+    }
+    run_.Join();
+    lint_.Join();
+}
+
+void CCheckSignaturesDlg::SetupTemplate(QDialog& window) {
+    Ui::CheckSignaturesDialog ui;
+    ui.setupUi(&window);
+}
+
+void CCheckSignaturesDlg::DoDataExchange() {
+    DDX_Control(IDC_CHECK_TABLE, table_);
+    DDX_Control(IDC_UNIDENTIFIED, unidentifiedList_);
+    DDX_Control(IDC_CHECK_PROGRESS, progressBar_);
+}
+
+bool CCheckSignaturesDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CenterWindow();
+    table_.InsertColumns(kCheckColumns);
+    table_.SetImageList(LevelImages());
+    table_.SetHeaderImages(
+        {LoadIconResource(IDI_NO_SORT_MARKER), LoadIconResource(IDI_SORT_MARKER)});
+    unidentifiedList_.InsertColumns(kUnidentifiedColumns);
+    PlatformService& platform = PlatformService::Current();
+    SetDlgItemPath(IDC_SAMPLES_FOLDER, platform.Setting(kSamplesSetting));
+    SetDlgItemPath(IDC_CLEAN_FOLDER, platform.Setting(kCleanSetting));
+    progressTimer_ = new QTimer(Window());
+    progressTimer_->setInterval(kProgressEvery);
+    QObject::connect(progressTimer_, &QTimer::timeout, [this] { ShowProgress(); });
+    lintTimer_ = new QTimer(Window());
+    lintTimer_->setSingleShot(true);
+    lintTimer_->setInterval(kLintAfter);
+    QObject::connect(lintTimer_, &QTimer::timeout, [this] { StartLint(); });
+    EnableRunControls(false);
+    EnableWindow(IDC_SAVE_REPORT, false);
+    Rebuild();
+    StartLint();
+    return true;
+}
+
+void CCheckSignaturesDlg::StoreChanged() {
+    if (lintTimer_ != nullptr) {
+        lintTimer_->start();
+    }
+}
+
+void CCheckSignaturesDlg::StartLint() {
+    if (lint_.Running()) {
+        lintAgain_ = true;
+        return;
+    }
+    lintAgain_ = false;
+    try {
+        lintStore_ = CopyStore(host_.Store());
+    } catch (const std::bad_alloc&) {
+        SetDlgItemText(IDC_PROGRESS, "Not enough memory to check the records.");
+        return;
+    }
+    lint_.Start(
+        [store = lintStore_] {
+            std::vector<CheckRow> rows = LintRows(*store, LintStore(*store));
+            return rows;
+        },
+        [this](std::vector<CheckRow> rows) {
+            lintRows_ = std::move(rows);
+            Rebuild();
+            if (lintAgain_) {
+                StartLint();
+            }
+        });
+}
+
+void CCheckSignaturesDlg::OnBrowseSamples() {
+    const std::string folder = BrowseForFolder(Window(), "Samples to identify", kBrowseFolderFlags);
+    if (!folder.empty()) {
+        SetDlgItemPath(IDC_SAMPLES_FOLDER, folder);
+    }
+}
+
+void CCheckSignaturesDlg::OnBrowseClean() {
+    const std::string folder =
+        BrowseForFolder(Window(), "Clean files no record may match", kBrowseFolderFlags);
+    if (!folder.empty()) {
+        SetDlgItemPath(IDC_CLEAN_FOLDER, folder);
+    }
+}
+
+void CCheckSignaturesDlg::RememberFolders() {
+    PlatformService& platform = PlatformService::Current();
+    platform.SetSetting(kSamplesSetting, GetDlgItemPath(IDC_SAMPLES_FOLDER));
+    platform.SetSetting(kCleanSetting, GetDlgItemPath(IDC_CLEAN_FOLDER));
+}
+
+void CCheckSignaturesDlg::EnableRunControls(bool running) {
+    for (const int id : {IDC_SAMPLES_FOLDER, IDC_BROWSE_SAMPLES, IDC_CLEAN_FOLDER, IDC_BROWSE_CLEAN,
+                         IDC_CHECK_RUN}) {
+        EnableWindow(id, !running);
+    }
+    EnableWindow(IDC_STOP, running);
+}
+
+void CCheckSignaturesDlg::OnRun() {
+    if (run_.Running()) {
+        return;
+    }
+    const CheckFolders folders{GetDlgItemPath(IDC_SAMPLES_FOLDER),
+                               GetDlgItemPath(IDC_CLEAN_FOLDER)};
+    if (folders.samples.empty()) {
+        MessageBox(Window(), "Choose a folder of samples the records should identify.",
+                   "No samples !", MB_ICONERROR | MB_OK);
+        return;
+    }
+    RememberFolders();
+    try {
+        runStore_ = CopyStore(host_.Store());
+    } catch (const std::bad_alloc&) {
+        SetDlgItemText(IDC_PROGRESS, "Not enough memory to check the records.");
+        return;
+    }
+    progress_ = std::make_shared<ScanProgress>();
+    progressBar_.SetRange32(0, 0);
+    progressBar_.SetPos(0);
+    SetDlgItemText(IDC_PROGRESS, "Listing the files ...");
+    EnableRunControls(true);
+    progressTimer_->start();
+    run_.Start(
+        [store = runStore_, progress = progress_, folders] {
+            RunOutcome outcome;
+            try {
+                const SignatureIndex index(*store);
+                const CheckResult result = RunCheck(index, folders, *progress);
+                outcome.rows = RunRows(index, result.report);
+                outcome.unidentified = result.report.unidentified;
+                outcome.summary = CheckSummary(result);
+                outcome.report = HitReportJson(index, result.report);
+                outcome.stopped = result.stopped;
+            } catch (const std::bad_alloc&) {
+                outcome.failure = "Not enough memory for the run.";
+            }
+            return outcome;
+        },
+        [this](RunOutcome outcome) { RunDone(std::move(outcome)); });
+}
+
+void CCheckSignaturesDlg::ShowProgress() {
+    if (!progress_) {
+        return;
+    }
+    const auto total = static_cast<int>(progress_->Total());
+    const auto done = static_cast<int>(progress_->Done());
+    if (total == 0) {
+        return;
+    }
+    progressBar_.SetRange32(0, total);
+    progressBar_.SetPos(done);
+    SetDlgItemPath(IDC_PROGRESS, std::to_string(done) + " of " + std::to_string(total) +
+                                     " files, reading " + progress_->Current());
+}
+
+void CCheckSignaturesDlg::RunDone(RunOutcome outcome) {
+    progressTimer_->stop();
+    EnableRunControls(false);
+    if (!outcome.failure.empty()) {
+        SetDlgItemText(IDC_PROGRESS, outcome.failure);
+        return;
+    }
+    const auto done = static_cast<int>(progress_->Done());
+    progressBar_.SetRange32(0, std::max(static_cast<int>(progress_->Total()), 1));
+    progressBar_.SetPos(outcome.stopped ? done : static_cast<int>(progress_->Total()));
+    SetDlgItemText(IDC_PROGRESS, (outcome.stopped ? "Stopped after " : "Done: ") +
+                                     std::to_string(done) + " files.");
+    SetDlgItemText(IDC_CHECK_SUMMARY, outcome.summary);
+    runRows_ = std::move(outcome.rows);
+    unidentified_ = std::move(outcome.unidentified);
+    report_ = std::move(outcome.report);
+    unidentifiedList_.SetItemCountEx(static_cast<int>(unidentified_.size()));
+    unidentifiedList_.RedrawWindow();
+    EnableWindow(IDC_SAVE_REPORT, true);
+    Rebuild();
+}
+
+void CCheckSignaturesDlg::OnStop() {
+    if (progress_) {
+        progress_->Stop();
+    }
+}
+
+void CCheckSignaturesDlg::OnCancel() {
+    if (run_.Running()) {
+        OnStop();
+        return;
+    }
+    RememberFolders();
+    CDialog::OnCancel();
+}
+
+void CCheckSignaturesDlg::Rebuild() {
+    rows_ = JoinRows(lintRows_, runRows_);
+    SortRows(rows_, sortColumn_, sortDescending_);
+    for (int column = 0; column < table_.GetHeaderItemCount(); ++column) {
+        table_.SetHeaderItemImage(column, column == static_cast<int>(sortColumn_) ? 1 : 0);
+    }
+    table_.SetItemCountEx(static_cast<int>(rows_.size()));
+    table_.RedrawWindow();
+}
+
+void CCheckSignaturesDlg::OnTableDispInfo(NotifyInfo& info) {
+    if (info.dispInfo == nullptr || info.item < 0 || info.item >= static_cast<int>(rows_.size())) {
+        return;
+    }
+    const CheckRow& row = rows_[static_cast<std::size_t>(info.item)];
+    DispInfo& cell = *info.dispInfo;
+    cell.marked = row.Marked();
+    switch (static_cast<CheckColumn>(info.subItem)) {
+        case CheckColumn::Number:
+            cell.text = std::to_string(row.number);
+            break;
+        case CheckColumn::Title:
+            cell.text = row.gone ? "(gone) " + row.title : row.title;
+            break;
+        case CheckColumn::Samples:
+            cell.text = Figure(row.samples);
+            break;
+        case CheckColumn::Clean:
+            cell.text = Figure(row.clean);
+            break;
+        case CheckColumn::Findings:
+            cell.text = row.rules;
+            cell.image = row.worst ? static_cast<int>(*row.worst) : -1;
+            break;
+    }
+}
+
+void CCheckSignaturesDlg::OnUnidentifiedDispInfo(NotifyInfo& info) {
+    if (info.dispInfo != nullptr && info.item >= 0 &&
+        info.item < static_cast<int>(unidentified_.size())) {
+        info.dispInfo->text = unidentified_[static_cast<std::size_t>(info.item)];
+    }
+}
+
+void CCheckSignaturesDlg::OnTableHeaderClick(NotifyInfo& info) {
+    if (info.item < 0 || info.item > static_cast<int>(CheckColumn::Findings)) {
+        return;
+    }
+    const auto column = static_cast<CheckColumn>(info.item);
+    sortDescending_ = column == sortColumn_ && !sortDescending_;
+    sortColumn_ = column;
+    Rebuild();
+}
+
+void CCheckSignaturesDlg::OnTableDoubleClick(NotifyInfo& info) {
+    if (info.item < 0 || info.item >= static_cast<int>(rows_.size())) {
+        return;
+    }
+    CheckRow& row = rows_[static_cast<std::size_t>(info.item)];
+    if (row.gone || !host_.ShowRecord(row.number, row.signature)) {
+        row.gone = true;
+        table_.RedrawItems(info.item, info.item);
+        MessageBeep(MB_ICONWARNING);
+    }
+}
+
+void CCheckSignaturesDlg::OnSaveReport() {
+    if (report_.empty()) {
+        return;
+    }
+    CFileDialog chooser(false, "json", "report.json",
+                        OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                        "JSON (*.json)|*.json|ALL (*.*)|*.*||", Window());
+    if (chooser.DoModal() != IDOK) {
+        return;
+    }
+    AtomicFileWriter writer(chooser.GetPathName());
+    if (writer.Open()) {
+        writer.Write(report_);
+        if (writer.Prepare() && writer.Commit()) {
+            return;
+        }
+    }
+    MessageBox(Window(), "Can't write there, pick another file or folder ...", "Not saved !",
+               MB_ICONERROR | MB_OK);
+}

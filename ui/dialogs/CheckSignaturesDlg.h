@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/StoreHost.h"
+#include "platform/BackgroundJob.h"
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
+#include "platform/ListCtrl.h"
+#include "quality/CheckTable.h"
+#include "scan/FileScanner.h"
+#include "store/OwningStore.h"
+
+class QTimer;
+
+// Tries the host's records on a folder of samples and one of clean files,
+// on every core while the main window stays usable, and lists what each
+// record hit beside its lint findings. Modeless: Close hides it.
+class CCheckSignaturesDlg : public CDialog {
+public:
+    explicit CCheckSignaturesDlg(StoreHost& host, QWidget* parent = nullptr);
+    ~CCheckSignaturesDlg() override;
+
+    // The host's store changed: the lint findings are worked out again.
+    void StoreChanged();
+
+    bool IsRunning() const { return run_.Running(); }
+    bool IsLinting() const { return lint_.Running() || lintAgain_; }
+    const std::vector<CheckRow>& Rows() const { return rows_; }
+    const std::vector<std::string>& Unidentified() const { return unidentified_; }
+
+protected:
+    void SetupTemplate(QDialog& window) override;
+    void DoDataExchange() override;
+    bool OnInitDialog() override;
+    // Esc and Close stop a run; otherwise they hide the window.
+    void OnCancel() override;
+
+private:
+    DECLARE_MESSAGE_MAP(CCheckSignaturesDlg)
+
+    // What a run hands back to the window.
+    struct RunOutcome {
+        std::vector<CheckRow> rows;
+        std::vector<std::string> unidentified;
+        std::string summary;
+        std::string report;  // the JSON of `ruvo-sig test --json`
+        std::string failure;
+        bool stopped = false;
+    };
+
+    void OnBrowseSamples();
+    void OnBrowseClean();
+    void OnRun();
+    void OnStop();
+    void OnSaveReport();
+    void OnTableDispInfo(NotifyInfo& info);
+    void OnUnidentifiedDispInfo(NotifyInfo& info);
+    void OnTableHeaderClick(NotifyInfo& info);
+    void OnTableDoubleClick(NotifyInfo& info);
+
+    void StartLint();
+    void RunDone(RunOutcome outcome);
+    void ShowProgress();
+    // The rows again from the store's lint and the last run, sorted.
+    void Rebuild();
+    void RememberFolders();
+    void EnableRunControls(bool running);
+
+    StoreHost& host_;
+    CListCtrl table_;
+    CListCtrl unidentifiedList_;
+    CProgressCtrl progressBar_;
+    QTimer* progressTimer_ = nullptr;
+    QTimer* lintTimer_ = nullptr;
+
+    std::vector<CheckRow> lintRows_;
+    std::vector<CheckRow> runRows_;
+    std::vector<CheckRow> rows_;
+    std::vector<std::string> unidentified_;
+    std::string report_;
+    CheckColumn sortColumn_ = CheckColumn::Number;
+    bool sortDescending_ = false;
+    bool lintAgain_ = false;
+
+    // What the jobs read, shared with them.
+    std::shared_ptr<ScanProgress> progress_;
+    std::shared_ptr<const OwningStore> runStore_;
+    std::shared_ptr<const OwningStore> lintStore_;
+    BackgroundJob run_;
+    BackgroundJob lint_;
+};
