@@ -5,13 +5,18 @@
 #include <filesystem>
 #include <regex>
 
+#include "dialogs/CleanHitsPlot.h"
 #include "dialogs/MakeSignatureDlg.h"
 #include "gui/OrganizerFixture.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Win32Constants.h"
+#include "quality/ShortestSignature.h"
+#include "quality/SignatureStrength.h"
+#include "scan/ScanTargets.h"
 #include "store/DatabaseFormat.h"
 #include "support/PeBuilder.h"
 #include "support/ProcessRunner.h"
+#include "text/SignatureDump.h"
 
 namespace {
 
@@ -256,6 +261,57 @@ TEST_F(MakeDialog, TheRecordIsTheOneTheCommandLineMakes) {
                                          dir_.Path());
     EXPECT_EQ(cli.status, 0) << cli.err;
     EXPECT_EQ(cli.out, block);
+}
+
+TEST_F(MakeDialog, ShortestCutsTheSignatureAsTheCoreDoesAndAppendTakesTheCut) {
+    Sample("a.exe", PeWithCode("55 8B EC 6A FF 11 22 33 44"));
+    Sample("b.exe", PeWithCode("55 8B EC 6A 0F 11 22 33 44"));
+    const std::string clean = dir_.File("clean");
+    std::filesystem::create_directory(clean);
+    WriteFile(clean + "/c.exe", PeWithCode("55 8B EC 6A 1F 11 00"));
+    WriteFile(clean + "/d.exe", PeWithCode("55 8B EC 00"));
+
+    MakeClick(IDC_SHORTEST);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Nothing to cut !"});
+    MakeAtEntryPoint();
+    MakeClick(IDC_SHORTEST);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Nothing to cut !", "Empty clean path !"}));
+
+    Set(IDC_CLEAN_FOLDER, clean);
+    MakeClick(IDC_SHORTEST);
+    const ShortestSignature expected = FindShortestSignature(
+        make_.CurrentText(), true, ExpandScanTargets({clean}, true), MinimumBits(true));
+    ASSERT_TRUE(expected.unique);
+    EXPECT_EQ(make_.AppendedSignature(), expected.signature);
+    EXPECT_LT(expected.signature.size(), make_.CurrentText().size());
+    EXPECT_EQ(ToAnsi(ControlOf<QPlainTextEdit>(make_, IDC_DUMP)->toPlainText()),
+              FormatSignatureDump(expected.signature));
+    const auto* plot = dynamic_cast<CleanHitsPlot*>(make_.GetDlgItem(IDC_CLEAN_PLOT));
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->Hits(), expected.cleanHitsByLength);
+    EXPECT_EQ(plot->Chosen(), SignatureRecord::ByteCountOf(expected.signature.size()));
+    EXPECT_EQ(Get(IDC_PROGRESS), "The shortest signature that matches no clean file: " +
+                                     std::to_string(expected.bits) + " bits, 0 clean files");
+    EXPECT_EQ(platform_->settings["make/clean"], clean);
+
+    Set(IDC_TITLE, "Cut");
+    MakeClick(IDOK);
+    ASSERT_EQ(dialog_.Store().GetCount(), 1);
+    EXPECT_EQ(dialog_.Store().GetAt(0)->Signature(), expected.signature);
+}
+
+TEST_F(MakeDialog, AnotherMakeForgetsTheCut) {
+    Sample("a.exe", PeWithCode("55 8B EC 6A FF 11 22 33 44"));
+    const std::string clean = dir_.File("clean");
+    std::filesystem::create_directory(clean);
+    WriteFile(clean + "/c.exe", PeWithCode("55 8B EC 00"));
+    MakeAtEntryPoint();
+    Set(IDC_CLEAN_FOLDER, clean);
+    MakeClick(IDC_SHORTEST);
+    ASSERT_NE(make_.AppendedSignature(), make_.CurrentText());
+    MakeClick(IDC_RUN_MAKE);
+    EXPECT_EQ(make_.AppendedSignature(), make_.CurrentText());
+    EXPECT_TRUE(dynamic_cast<CleanHitsPlot*>(make_.GetDlgItem(IDC_CLEAN_PLOT))->Hits().empty());
 }
 
 TEST_F(OrganizerWindow, TheMakeButtonOpensTheDialogAndShowsTheNewRecord) {

@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <vector>
 
 #include "gui/DialogFixture.h"
@@ -356,3 +358,18 @@ TEST_F(ControlKinds, ModalScriptsDriveNestedDialogsAndNothingWaits) {
 }
 
 }  // namespace
+
+TEST(QtPlatformServiceTest, SettingsAreKeptInTheUsersConfigFolderAsBytes) {
+    const TempDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(config.Path()));
+    const std::string path = "/samples/caf\xC3\xA9 \xFF";
+    {
+        QtPlatformService service;
+        EXPECT_EQ(service.Setting("check/samples"), "");
+        service.SetSetting("check/samples", path);
+    }
+    QtPlatformService later;
+    EXPECT_EQ(later.Setting("check/samples"), path);
+    EXPECT_TRUE(std::filesystem::exists(config.File("ruvo/ruvo-organizer.conf")));
+}

@@ -119,6 +119,10 @@ bool CCheckSignaturesDlg::OnInitDialog() {
     return true;
 }
 
+bool CCheckSignaturesDlg::IsLinting() const {
+    return lint_.Running() || lintAgain_ || (lintTimer_ != nullptr && lintTimer_->isActive());
+}
+
 void CCheckSignaturesDlg::StoreChanged() {
     if (lintTimer_ != nullptr) {
         lintTimer_->start();

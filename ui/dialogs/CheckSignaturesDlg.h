@@ -27,7 +27,10 @@ public:
     void StoreChanged();
 
     bool IsRunning() const { return run_.Running(); }
-    bool IsLinting() const { return lint_.Running() || lintAgain_; }
+    // A lint is under way or waits for the store to settle.
+    bool IsLinting() const;
+    // The last run's progress; null before the first run.
+    const ScanProgress* RunProgress() const { return progress_.get(); }
     const std::vector<CheckRow>& Rows() const { return rows_; }
     const std::vector<std::string>& Unidentified() const { return unidentified_; }
 

@@ -69,6 +69,15 @@ TEST_F(ScanTargetsTest, PathsGivenAreKeptInOrderWithTheirErrors) {
     EXPECT_TRUE(scans[2].notRegular);
     EXPECT_TRUE(scans[2].records.empty());
     EXPECT_EQ(scans[3].records, std::vector<int>{0});
+
+    // Counted in a progress, each file once; a stopped progress reads no more.
+    ScanProgress progress;
+    EXPECT_EQ(ScanFiles(targets, index, 2, &progress).size(), 4u);
+    EXPECT_EQ(progress.Done(), 4u);
+    EXPECT_FALSE(progress.Current().empty());
+    progress.Stop();
+    EXPECT_TRUE(ScanFiles(targets, index, 2, &progress).empty());
+    EXPECT_EQ(progress.Done(), 4u);
 }
 
 }  // namespace
