@@ -39,6 +39,7 @@ bench:
 	cmake --preset release -DRUVO_BUILD_BENCH=ON
 	cmake --build --preset release --target ruvo_bench ruvo_window_bench ruvo_scan_bench_data ruvo_real_scan_data ruvo-sig
 	build/bin/ruvo_bench --benchmark_out=build/bench.json --benchmark_out_format=json > /dev/null
+	build/bin/ruvo_real_scan_data build/bench-corpus build/bench-real.txt 2>/dev/null
 	build/bin/ruvo_window_bench --benchmark_out=build/window-bench.json --benchmark_out_format=json > /dev/null
 	bench/report.py build/bench.json build/window-bench.json
 	bench/merge-vs-cat

@@ -22,4 +22,7 @@ for name, run in runs.items():
             line += f"  {counter}={run[counter]:.0f}"
     if "ns_per_byte" in run:
         line += f"  ns_per_byte={run['ns_per_byte']:.2f}"
+    for counter in ("longest_wait_ms", "mean_wait_ms"):
+        if counter in run:
+            line += f"  {counter}={run[counter]:.1f}"
     print(line)

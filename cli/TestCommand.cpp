@@ -6,6 +6,7 @@
 #include "cli/Output.h"
 #include "cli/ScanSupport.h"
 #include "cli/StoreLoading.h"
+#include "scan/CheckRun.h"
 #include "scan/FileScanner.h"
 #include "scan/HitReport.h"
 #include "scan/HitReportJson.h"
@@ -37,11 +38,8 @@ public:
             return kExitFailure;
         }
         const SignatureIndex index(*store);
-        const std::vector<ScanTarget> sampleFiles = ExpandScanTargets({samples_}, true);
-        const std::vector<ScanTarget> cleanFiles =
-            clean_.empty() ? std::vector<ScanTarget>{} : ExpandScanTargets({clean_}, true);
-        const std::vector<FileScan> samples = ScanFiles(sampleFiles, index);
-        const std::vector<FileScan> clean = ScanFiles(cleanFiles, index);
+        ScanProgress progress;
+        const CheckResult run = RunCheck(index, {samples_, clean_}, progress);
 
         std::unique_ptr<SignatureStore> oldStore;
         std::unique_ptr<SignatureIndex> oldIndex;
@@ -52,11 +50,13 @@ public:
                 return kExitFailure;
             }
             oldIndex = std::make_unique<SignatureIndex>(*oldStore);
-            std::vector<ScanTarget> all = sampleFiles;
-            all.insert(all.end(), cleanFiles.begin(), cleanFiles.end());
+            std::vector<ScanTarget> all = run.sampleTargets;
+            all.insert(all.end(), run.cleanTargets.begin(), run.cleanTargets.end());
             before = ScanFiles(all, *oldIndex);
         }
-        const HitReport report = MakeHitReport(index, samples, clean, oldIndex.get(), before);
+        const HitReport report =
+            oldIndex ? MakeHitReport(index, run.samples, run.clean, oldIndex.get(), before)
+                     : run.report;
         ReportUnreadable(report.unreadable);
         return PrintOutput(json_ ? HitReportJson(index, report) : Table(index, report));
     }

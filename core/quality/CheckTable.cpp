@@ -42,7 +42,8 @@ std::vector<CheckRow> LintRows(const SignatureStore& store, const LintReport& re
     return rows;
 }
 
-std::vector<CheckRow> RunRows(const SignatureIndex& index, const HitReport& report) {
+std::vector<CheckRow> RunRows(const SignatureIndex& index, const HitReport& report,
+                              bool cleanSkipped) {
     std::vector<CheckRow> rows(static_cast<std::size_t>(index.RecordCount()));
     for (int i = 0; i < index.RecordCount(); ++i) {
         const SignatureRecord& record = index.Record(i);
@@ -51,7 +52,9 @@ std::vector<CheckRow> RunRows(const SignatureIndex& index, const HitReport& repo
         row.title = std::string(record.Title());
         row.signature = std::string(record.Signature());
         row.samples = report.tallies[static_cast<std::size_t>(i)].samples;
-        row.clean = report.tallies[static_cast<std::size_t>(i)].clean;
+        if (!cleanSkipped) {
+            row.clean = report.tallies[static_cast<std::size_t>(i)].clean;
+        }
     }
     return rows;
 }
@@ -104,11 +107,13 @@ void SortRows(std::vector<CheckRow>& rows, CheckColumn column, bool descending) 
 }
 
 std::string CheckSummary(const CheckResult& result) {
-    std::string summary =
-        "Samples identified: " + std::to_string(result.samplesIdentified) + " of " +
-        std::to_string(result.samplesRead) +
-        ". Records with clean hits: " + std::to_string(result.report.noisy.size()) +
-        ". Records that hit nothing: " + std::to_string(result.report.silent.size()) + ".";
+    std::string summary = "Samples identified: " + std::to_string(result.samplesIdentified) +
+                          " of " + std::to_string(result.samplesRead) + ".";
+    summary +=
+        result.cleanSkipped
+            ? " Clean files not reached."
+            : " Records with clean hits: " + std::to_string(result.report.noisy.size()) + ".";
+    summary += " Records that hit nothing: " + std::to_string(result.report.silent.size()) + ".";
     if (!result.report.unreadable.empty()) {
         summary += " Files not read: " + std::to_string(result.report.unreadable.size()) + ".";
     }

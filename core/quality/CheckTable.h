@@ -36,8 +36,10 @@ enum class CheckColumn { Number, Title, Samples, Clean, Findings };
 // of that store), in the store's order.
 std::vector<CheckRow> LintRows(const SignatureStore& store, const LintReport& report);
 
-// A row for each record of the index with its hits in `report`.
-std::vector<CheckRow> RunRows(const SignatureIndex& index, const HitReport& report);
+// A row for each record of the index with its hits in `report`; without
+// clean hits when the run stopped before the clean files.
+std::vector<CheckRow> RunRows(const SignatureIndex& index, const HitReport& report,
+                              bool cleanSkipped);
 
 // Each row of `current` (the store now) with the hits of the run row for
 // the same record, then the run's rows whose record the store no longer

@@ -1,26 +1,26 @@
 #include "scan/CheckRun.h"
 
-#include "scan/ScanTargets.h"
-
 CheckResult RunCheck(const SignatureIndex& index, const CheckFolders& folders,
                      ScanProgress& progress) {
     CheckResult result;
-    const std::vector<ScanTarget> sampleFiles = ExpandScanTargets({folders.samples}, true);
-    const std::vector<ScanTarget> cleanFiles = folders.clean.empty()
-                                                   ? std::vector<ScanTarget>{}
-                                                   : ExpandScanTargets({folders.clean}, true);
-    result.sampleFiles = sampleFiles.size();
-    result.cleanFiles = cleanFiles.size();
-    progress.SetTotal(sampleFiles.size() + cleanFiles.size());
-    const std::vector<FileScan> samples = ScanFiles(sampleFiles, index, 0, &progress);
-    const std::vector<FileScan> clean =
-        progress.Stopping() ? std::vector<FileScan>{} : ScanFiles(cleanFiles, index, 0, &progress);
-    result.samplesRead = samples.size();
-    result.cleanRead = clean.size();
+    result.sampleTargets = ExpandScanTargets({folders.samples}, true, &progress);
+    if (!folders.clean.empty()) {
+        result.cleanTargets = ExpandScanTargets({folders.clean}, true, &progress);
+    }
+    result.sampleFiles = result.sampleTargets.size();
+    result.cleanFiles = result.cleanTargets.size();
+    progress.SetTotal(result.sampleFiles + result.cleanFiles);
+    result.samples = ScanFiles(result.sampleTargets, index, 0, &progress);
+    result.cleanSkipped = progress.Stopping() && !result.cleanTargets.empty();
+    if (!progress.Stopping()) {
+        result.clean = ScanFiles(result.cleanTargets, index, 0, &progress);
+    }
+    result.samplesRead = result.samples.size();
+    result.cleanRead = result.clean.size();
     result.stopped = progress.Stopping();
-    for (const FileScan& scan : samples) {
+    for (const FileScan& scan : result.samples) {
         result.samplesIdentified += scan.records.empty() ? 0 : 1;
     }
-    result.report = MakeHitReport(index, samples, clean, nullptr, {});
+    result.report = MakeHitReport(index, result.samples, result.clean, nullptr, {});
     return result;
 }

@@ -15,6 +15,10 @@ struct CheckFolders {
 };
 
 struct CheckResult {
+    std::vector<ScanTarget> sampleTargets;
+    std::vector<ScanTarget> cleanTargets;
+    std::vector<FileScan> samples;  // the samples read, in the targets' order
+    std::vector<FileScan> clean;
     HitReport report;
     std::size_t sampleFiles = 0;  // listed in the samples folder
     std::size_t cleanFiles = 0;   // listed in the clean folder
@@ -22,6 +26,8 @@ struct CheckResult {
     std::size_t cleanRead = 0;
     std::size_t samplesIdentified = 0;  // read samples some record matches
     bool stopped = false;
+    // Stopped before the first clean file: the clean hits are not known.
+    bool cleanSkipped = false;
 };
 
 // What `ruvo-sig test` reports, without a baseline: the samples, then the

@@ -9,9 +9,10 @@
 
 namespace {
 
-void AddFolder(const std::string& folder, bool recursive, std::vector<ScanTarget>& targets) {
+void AddFolder(const std::string& folder, bool recursive, std::vector<ScanTarget>& targets,
+               const ScanProgress* progress) {
     std::vector<std::string> pending = {folder};
-    while (!pending.empty()) {
+    while (!pending.empty() && (progress == nullptr || !progress->Stopping())) {
         const std::string current = pending.back();
         pending.pop_back();
         CDirectoryWalker walker;
@@ -47,14 +48,15 @@ void AddFolder(const std::string& folder, bool recursive, std::vector<ScanTarget
 
 }  // namespace
 
-std::vector<ScanTarget> ExpandScanTargets(const std::vector<std::string>& paths, bool recursive) {
+std::vector<ScanTarget> ExpandScanTargets(const std::vector<std::string>& paths, bool recursive,
+                                          const ScanProgress* progress) {
     std::vector<ScanTarget> targets;
     for (const std::string& path : paths) {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) {
             targets.push_back({path, errno});
         } else if (S_ISDIR(info.st_mode)) {
-            AddFolder(path, recursive, targets);
+            AddFolder(path, recursive, targets, progress);
         } else {
             targets.push_back({path, 0});
         }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/ScanProgress.h"
+
 struct ScanTarget {
     std::string path;
     int error = 0;  // errno when the path could not be looked at
@@ -14,4 +16,6 @@ struct ScanTarget {
 // folder that are neither regular files nor links to one (FIFOs, devices,
 // sockets) are left out; a path given that cannot be looked at comes back
 // with its error.
-std::vector<ScanTarget> ExpandScanTargets(const std::vector<std::string>& paths, bool recursive);
+// Once `progress` (when given) is stopped, no further folder is listed.
+std::vector<ScanTarget> ExpandScanTargets(const std::vector<std::string>& paths, bool recursive,
+                                          const ScanProgress* progress = nullptr);

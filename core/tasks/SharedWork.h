@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -19,18 +20,36 @@ inline unsigned ThreadsFor(std::size_t items, unsigned wanted = 0) {
 // Runs `work` on `threads` threads, this one among them, and returns when
 // all are done. A thread that cannot start (a limit on processes, or
 // memory) leaves its share to those running, so `work` must take its things
-// from a shared counter, not from a fixed share.
+// from a shared counter, not from a fixed share. What `work` throws on any
+// thread is thrown here once all are done (the first, when several throw).
 template <class Work>
 void RunShared(unsigned threads, const Work& work) {
-    std::vector<std::jthread> workers;
-    try {
-        for (unsigned t = 1; t < threads; ++t) {
-            workers.emplace_back(work);
+    std::mutex mutex;
+    std::exception_ptr failure;
+    const auto guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            if (!failure) {
+                failure = std::current_exception();
+            }
         }
-    } catch (const std::exception&) {
-        // Those started and this thread share the things.
+    };
+    {
+        std::vector<std::jthread> workers;
+        try {
+            for (unsigned t = 1; t < threads; ++t) {
+                workers.emplace_back(guarded);
+            }
+        } catch (const std::exception&) {
+            // Those started and this thread share the things.
+        }
+        guarded();
     }
-    work();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 // Calls `each(i)` once for every i below `count`, on `threads` threads (0:

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -55,6 +56,19 @@ protected:
     }
 
     std::string Samples() { return dir_.File("samples"); }
+    // Samples that keep the search busy: the anywhere record's bytes again
+    // and again, never whole. Each is identified by [Pack A].
+    void WriteBusySamples(int count) {
+        std::filesystem::remove_all(Samples());
+        std::filesystem::create_directories(Samples());
+        std::string busy;
+        while (busy.size() < (64 << 10)) {
+            busy += HexBytes("DE AD BE EF 01");
+        }
+        for (int i = 0; i < count; ++i) {
+            WriteFile(Samples() + "/s" + std::to_string(i) + ".exe", Pe("60 E8 00 00 00 00", busy));
+        }
+    }
     std::string Clean() { return dir_.File("clean"); }
     std::string Database() { return dir_.File("db.txt"); }
 
@@ -160,26 +174,17 @@ TEST_F(CheckWindow, LintFindingsShowWithoutARunAndFollowTheStore) {
 }
 
 TEST_F(CheckWindow, StopEndsARunWithTheFilesReadSoFar) {
-    // Files that keep the search busy: the anywhere record's bytes again and
-    // again, never whole.
-    std::filesystem::remove_all(Samples());
-    std::filesystem::create_directories(Samples());
-    std::string busy;
-    while (busy.size() < (64 << 10)) {
-        busy += HexBytes("DE AD BE EF 01");
-    }
     constexpr int kFiles = 400;
-    for (int i = 0; i < kFiles; ++i) {
-        WriteFile(Samples() + "/s" + std::to_string(i) + ".exe", Pe("60 E8 00 00 00 00", busy));
-    }
+    WriteBusySamples(kFiles);
     CCheckSignaturesDlg& check = OpenCheck();
     WaitIdle(check);
     check.SetDlgItemPath(IDC_SAMPLES_FOLDER, Samples());
-    check.SetDlgItemPath(IDC_CLEAN_FOLDER, "");
+    check.SetDlgItemPath(IDC_CLEAN_FOLDER, Clean());
     ClickButton(check, IDC_CHECK_RUN);
     EXPECT_TRUE(check.IsWindowEnabled(IDC_STOP));
     EXPECT_FALSE(check.IsWindowEnabled(IDC_CHECK_RUN));
-    while (check.RunProgress()->Done() == 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (check.RunProgress()->Done() == 0 && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents();
     }
     ClickButton(check, IDC_STOP);
@@ -188,11 +193,13 @@ TEST_F(CheckWindow, StopEndsARunWithTheFilesReadSoFar) {
     const std::string summary = check.GetDlgItemText(IDC_CHECK_SUMMARY);
     std::smatch stopped;
     ASSERT_TRUE(
-        std::regex_search(summary, stopped, std::regex("Stopped after (\\d+) of 400 files")))
+        std::regex_search(summary, stopped, std::regex("Stopped after (\\d+) of 402 files")))
         << summary;
     const int read = std::stoi(stopped[1]);
     EXPECT_LT(read, kFiles);
     EXPECT_EQ(RowTitled(check, "[Pack A]").samples, read) << "each file read is one hit";
+    EXPECT_FALSE(RowTitled(check, "[Pack A]").clean) << "stopped before the clean files";
+    EXPECT_NE(summary.find("Clean files not reached."), std::string::npos) << summary;
     EXPECT_EQ(check.GetDlgItemText(IDC_PROGRESS),
               "Stopped after " + std::to_string(read) + " files.");
     EXPECT_TRUE(check.IsWindowEnabled(IDC_CHECK_RUN));
@@ -230,14 +237,17 @@ TEST_F(CheckWindow, DoubleClickShowsTheRecordAndAKilledRecordsRowSaysItIsGone) {
 }
 
 TEST_F(CheckWindow, AKillDuringARunLeavesTheRunOnItsCopy) {
+    WriteBusySamples(100);
     CCheckSignaturesDlg& check = OpenCheck();
     WaitIdle(check);
     check.SetDlgItemPath(IDC_SAMPLES_FOLDER, Samples());
     check.SetDlgItemPath(IDC_CLEAN_FOLDER, Clean());
     ClickButton(check, IDC_CHECK_RUN);
+    ASSERT_TRUE(check.IsRunning());
     ClickRow(0);
     platform_->messageAnswers.push_back(IDYES);
     Click(IDC_KILL);
+    ASSERT_EQ(dialog_.Store().GetCount(), 3);
     WaitIdle(check);
     EXPECT_EQ(check.Rows().size(), 4u) << "three records and the killed one's row";
     int gone = 0;
@@ -246,6 +256,22 @@ TEST_F(CheckWindow, AKillDuringARunLeavesTheRunOnItsCopy) {
         EXPECT_TRUE(row.samples.has_value()) << row.title;
     }
     EXPECT_EQ(gone, 1);
+    EXPECT_EQ(RowTitled(check, "[Pack A]").samples, 100);
+}
+
+TEST_F(CheckWindow, TheMainWindowMayCloseDuringARun) {
+    WriteBusySamples(100);
+    auto main = std::make_unique<COrganizerDlg>();
+    ASSERT_TRUE(main->Create());
+    main->SetDlgItemPath(IDC_DATABASE_PATH, Database());
+    main->OnSysCommand(IDM_CHECK_SIGNATURES);
+    CCheckSignaturesDlg& check = *main->CheckWindow();
+    check.SetDlgItemPath(IDC_SAMPLES_FOLDER, Samples());
+    ClickButton(check, IDC_CHECK_RUN);
+    ASSERT_TRUE(check.IsRunning());
+    main.reset();
+    // What the run and the lint would have handed back is dropped.
+    QCoreApplication::processEvents();
 }
 
 TEST_F(CheckWindow, TheFoldersAreRememberedAndCloseOnlyHides) {

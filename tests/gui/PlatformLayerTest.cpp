@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -357,8 +358,6 @@ TEST_F(ControlKinds, ModalScriptsDriveNestedDialogsAndNothingWaits) {
     EXPECT_FALSE(outer.IsEnded());
 }
 
-}  // namespace
-
 TEST(QtPlatformServiceTest, SettingsAreKeptInTheUsersConfigFolderAsBytes) {
     const TempDir config;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
@@ -372,4 +371,8 @@ TEST(QtPlatformServiceTest, SettingsAreKeptInTheUsersConfigFolderAsBytes) {
     QtPlatformService later;
     EXPECT_EQ(later.Setting("check/samples"), path);
     EXPECT_TRUE(std::filesystem::exists(config.File("ruvo/ruvo-organizer.conf")));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <new>
+#include <optional>
 
 #include "files/AtomicFileWriter.h"
 #include "platform/FileDialog.h"
@@ -18,12 +19,14 @@
 #include "scan/CheckRun.h"
 #include "scan/HitReportJson.h"
 #include "scan/SignatureIndex.h"
+#include "store/OwningStore.h"
 #include "ui_CheckSignaturesDialog.h"
 
 namespace {
 
 constexpr char kSamplesSetting[] = "check/samples";
 constexpr char kCleanSetting[] = "check/clean";
+constexpr char kNoMemory[] = "Not enough memory to check the records.";
 
 // How often a run's progress is shown.
 constexpr std::chrono::milliseconds kProgressEvery(50);
@@ -59,6 +62,8 @@ std::vector<QPixmap> LevelImages() {
 
 const std::vector<MessageMapEntry<CCheckSignaturesDlg>>& CCheckSignaturesDlg::MessageMap() {
     static const std::vector<MessageMapEntry<CCheckSignaturesDlg>> map = {
+        ON_EN_CHANGE(IDC_SAMPLES_FOLDER, OnSamplesChange),
+        ON_EN_CHANGE(IDC_CLEAN_FOLDER, OnCleanChange),
         ON_BN_CLICKED(IDC_BROWSE_SAMPLES, OnBrowseSamples),
         ON_BN_CLICKED(IDC_BROWSE_CLEAN, OnBrowseClean),
         ON_BN_CLICKED(IDC_CHECK_RUN, OnRun),
@@ -123,10 +128,22 @@ bool CCheckSignaturesDlg::IsLinting() const {
     return lint_.Running() || lintAgain_ || (lintTimer_ != nullptr && lintTimer_->isActive());
 }
 
-void CCheckSignaturesDlg::StoreChanged() {
-    if (lintTimer_ != nullptr) {
-        lintTimer_->start();
+void CCheckSignaturesDlg::Open() {
+    if (!ShowModeless()) {
+        return;
     }
+    if (lintStale_) {
+        StartLint();
+    }
+}
+
+void CCheckSignaturesDlg::StoreChanged() {
+    if (Window() == nullptr || !Window()->isVisible()) {
+        // A hidden window copies and lints nothing until it is opened.
+        lintStale_ = true;
+        return;
+    }
+    lintTimer_->start();
 }
 
 void CCheckSignaturesDlg::StartLint() {
@@ -135,20 +152,29 @@ void CCheckSignaturesDlg::StartLint() {
         return;
     }
     lintAgain_ = false;
+    lintStale_ = false;
+    std::shared_ptr<const OwningStore> store;
     try {
-        lintStore_ = CopyStore(host_.Store());
+        store = CopyStore(host_.Store());
     } catch (const std::bad_alloc&) {
-        SetDlgItemText(IDC_PROGRESS, "Not enough memory to check the records.");
+        SetDlgItemText(IDC_PROGRESS, kNoMemory);
         return;
     }
     lint_.Start(
-        [store = lintStore_] {
-            std::vector<CheckRow> rows = LintRows(*store, LintStore(*store));
-            return rows;
+        [store]() -> std::optional<std::vector<CheckRow>> {
+            try {
+                return LintRows(*store, LintStore(*store));
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
         },
-        [this](std::vector<CheckRow> rows) {
-            lintRows_ = std::move(rows);
-            Rebuild();
+        [this](std::optional<std::vector<CheckRow>> rows) {
+            if (!rows) {
+                SetDlgItemText(IDC_PROGRESS, kNoMemory);
+            } else {
+                lintRows_ = std::move(*rows);
+                Rebuild();
+            }
             if (lintAgain_) {
                 StartLint();
             }
@@ -170,10 +196,12 @@ void CCheckSignaturesDlg::OnBrowseClean() {
     }
 }
 
-void CCheckSignaturesDlg::RememberFolders() {
-    PlatformService& platform = PlatformService::Current();
-    platform.SetSetting(kSamplesSetting, GetDlgItemPath(IDC_SAMPLES_FOLDER));
-    platform.SetSetting(kCleanSetting, GetDlgItemPath(IDC_CLEAN_FOLDER));
+void CCheckSignaturesDlg::OnSamplesChange() {
+    PlatformService::Current().SetSetting(kSamplesSetting, GetDlgItemPath(IDC_SAMPLES_FOLDER));
+}
+
+void CCheckSignaturesDlg::OnCleanChange() {
+    PlatformService::Current().SetSetting(kCleanSetting, GetDlgItemPath(IDC_CLEAN_FOLDER));
 }
 
 void CCheckSignaturesDlg::EnableRunControls(bool running) {
@@ -195,11 +223,11 @@ void CCheckSignaturesDlg::OnRun() {
                    "No samples !", MB_ICONERROR | MB_OK);
         return;
     }
-    RememberFolders();
+    std::shared_ptr<const OwningStore> store;
     try {
-        runStore_ = CopyStore(host_.Store());
+        store = CopyStore(host_.Store());
     } catch (const std::bad_alloc&) {
-        SetDlgItemText(IDC_PROGRESS, "Not enough memory to check the records.");
+        SetDlgItemText(IDC_PROGRESS, kNoMemory);
         return;
     }
     progress_ = std::make_shared<ScanProgress>();
@@ -209,18 +237,18 @@ void CCheckSignaturesDlg::OnRun() {
     EnableRunControls(true);
     progressTimer_->start();
     run_.Start(
-        [store = runStore_, progress = progress_, folders] {
+        [store, progress = progress_, folders] {
             RunOutcome outcome;
             try {
                 const SignatureIndex index(*store);
                 const CheckResult result = RunCheck(index, folders, *progress);
-                outcome.rows = RunRows(index, result.report);
+                outcome.rows = RunRows(index, result.report, result.cleanSkipped);
                 outcome.unidentified = result.report.unidentified;
                 outcome.summary = CheckSummary(result);
                 outcome.report = HitReportJson(index, result.report);
                 outcome.stopped = result.stopped;
-            } catch (const std::bad_alloc&) {
-                outcome.failure = "Not enough memory for the run.";
+            } catch (const std::exception&) {
+                outcome.failure = kNoMemory;
             }
             return outcome;
         },
@@ -246,6 +274,8 @@ void CCheckSignaturesDlg::RunDone(RunOutcome outcome) {
     progressTimer_->stop();
     EnableRunControls(false);
     if (!outcome.failure.empty()) {
+        progressBar_.SetRange32(0, 1);
+        progressBar_.SetPos(0);
         SetDlgItemText(IDC_PROGRESS, outcome.failure);
         return;
     }
@@ -275,7 +305,6 @@ void CCheckSignaturesDlg::OnCancel() {
         OnStop();
         return;
     }
-    RememberFolders();
     CDialog::OnCancel();
 }
 
@@ -339,9 +368,11 @@ void CCheckSignaturesDlg::OnTableDoubleClick(NotifyInfo& info) {
     }
     CheckRow& row = rows_[static_cast<std::size_t>(info.item)];
     if (row.gone || !host_.ShowRecord(row.number, row.signature)) {
+        // The lint to come keeps the row gone whatever the order.
         row.gone = true;
         table_.RedrawItems(info.item, info.item);
         MessageBeep(MB_ICONWARNING);
+        StoreChanged();
     }
 }
 

@@ -10,8 +10,7 @@
 #include "platform/Dialog.h"
 #include "platform/ListCtrl.h"
 #include "quality/CheckTable.h"
-#include "scan/FileScanner.h"
-#include "store/OwningStore.h"
+#include "scan/ScanProgress.h"
 
 class QTimer;
 
@@ -23,7 +22,10 @@ public:
     explicit CCheckSignaturesDlg(StoreHost& host, QWidget* parent = nullptr);
     ~CCheckSignaturesDlg() override;
 
-    // The host's store changed: the lint findings are worked out again.
+    // Shows the window (made the first time), its lint brought up to date.
+    void Open();
+    // The host's store changed: the lint findings are worked out again,
+    // now when the window is shown, else when it is next opened.
     void StoreChanged();
 
     bool IsRunning() const { return run_.Running(); }
@@ -54,6 +56,8 @@ private:
         bool stopped = false;
     };
 
+    void OnSamplesChange();
+    void OnCleanChange();
     void OnBrowseSamples();
     void OnBrowseClean();
     void OnRun();
@@ -69,7 +73,6 @@ private:
     void ShowProgress();
     // The rows again from the store's lint and the last run, sorted.
     void Rebuild();
-    void RememberFolders();
     void EnableRunControls(bool running);
 
     StoreHost& host_;
@@ -87,11 +90,10 @@ private:
     CheckColumn sortColumn_ = CheckColumn::Number;
     bool sortDescending_ = false;
     bool lintAgain_ = false;
+    bool lintStale_ = false;
 
-    // What the jobs read, shared with them.
+    // Shared with the run, which reads its own copy of the store.
     std::shared_ptr<ScanProgress> progress_;
-    std::shared_ptr<const OwningStore> runStore_;
-    std::shared_ptr<const OwningStore> lintStore_;
     BackgroundJob run_;
     BackgroundJob lint_;
 };

@@ -51,6 +51,7 @@ const std::vector<MessageMapEntry<CMakeSignatureDlg>>& CMakeSignatureDlg::Messag
         ON_BN_CLICKED(IDC_RUN_MAKE, OnMake),
         ON_BN_CLICKED(IDC_STOP, OnStop),
         ON_BN_CLICKED(IDC_BROWSE_CLEAN, OnBrowseClean),
+        ON_EN_CHANGE(IDC_CLEAN_FOLDER, OnCleanChange),
         ON_BN_CLICKED(IDC_SHORTEST, OnShortest),
     };
     return map;
@@ -128,6 +129,22 @@ void CMakeSignatureDlg::OnAutoLength() {
 }
 void CMakeSignatureDlg::OnEpOnly() {
     ApplyEpOnlyRule();
+    // A cut was made for the other scan rule: the made signature is shown again.
+    if (!shortened_.empty()) {
+        ForgetCut();
+        dump_.SetWindowText(FormatSignatureDump(sampler_.CurrentText()));
+    }
+}
+
+void CMakeSignatureDlg::OnCleanChange() {
+    PlatformService::Current().SetSetting(kCleanSetting, GetDlgItemPath(IDC_CLEAN_FOLDER));
+}
+
+void CMakeSignatureDlg::ForgetCut() {
+    shortened_.clear();
+    if (auto* plot = dynamic_cast<CleanHitsPlot*>(GetDlgItem(IDC_CLEAN_PLOT))) {
+        plot->SetCurve({}, 0);
+    }
 }
 
 void CMakeSignatureDlg::ApplyKvStyleRule() {
@@ -207,10 +224,7 @@ void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
         return;
     }
     progress_.ShowWindow(false);
-    shortened_.clear();
-    if (auto* plot = dynamic_cast<CleanHitsPlot*>(GetDlgItem(IDC_CLEAN_PLOT))) {
-        plot->SetCurve({}, 0);
-    }
+    ForgetCut();
     dump_.SetWindowText(FormatSignatureDump(sampler_.CurrentText()));
 }
 
@@ -235,7 +249,6 @@ void CMakeSignatureDlg::OnShortest() {
         ShowError(Window(), "Gimme a folder of clean files, plz ...", "Empty clean path !");
         return;
     }
-    PlatformService::Current().SetSetting(kCleanSetting, folder);
     BeginWaitCursor();
     const std::vector<ScanTarget> clean = ExpandScanTargets({folder}, true);
     const bool epOnly = epOnly_.GetCheck() == 1;

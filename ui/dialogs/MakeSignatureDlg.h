@@ -47,6 +47,8 @@ private:
     void OnMake();
     void OnStop();
     void OnBrowseClean();
+    void OnCleanChange();
+    void ForgetCut();
     // Cuts the made signature to its shortest beginning no clean file holds.
     void OnShortest();
 

@@ -170,7 +170,7 @@ void COrganizerDlg::OnSysCommand(int commandId) {
         if (!checkDlg_) {
             checkDlg_ = std::make_unique<CCheckSignaturesDlg>(*this, Window());
         }
-        checkDlg_->ShowModeless();
+        checkDlg_->Open();
         return;
     }
     if ((commandId & ~0xF) != IDM_SIGNATURE_CONVERTER) {

@@ -24,9 +24,14 @@ public:
     bool Running() const { return running_; }
 
     // `work()` runs on a new thread, or here when no thread can start;
-    // `done(result)` on this (the window's) thread after it.
+    // `done(result)` on this (the window's) thread after it. `work` must not
+    // throw: it hands its failures over in its result. False, and nothing
+    // started, while the last job's result is still to come.
     template <class Work, class Done>
-    void Start(Work work, Done done) {
+    bool Start(Work work, Done done) {
+        if (running_) {
+            return false;
+        }
         Join();
         running_ = true;
         auto job = std::make_shared<std::pair<Work, Done>>(std::move(work), std::move(done));
@@ -45,6 +50,7 @@ public:
         } catch (const std::system_error&) {
             run();
         }
+        return true;
     }
 
     void Join() {

@@ -178,8 +178,3 @@ void CProgressCtrl::SetPos(int position) {
         bar->setValue(position);
     }
 }
-
-int CProgressCtrl::GetPos() const {
-    const auto* bar = qobject_cast<const QProgressBar*>(GetWidget());
-    return bar != nullptr ? bar->value() : 0;
-}

@@ -68,7 +68,6 @@ class CProgressCtrl : public CWnd {
 public:
     void SetRange32(int lower, int upper);
     void SetPos(int position);
-    int GetPos() const;
 };
 
 // A multi-line text box in a fixed-pitch font.

@@ -89,9 +89,12 @@ TEST_F(CheckTableTest, SortsByEveryColumnBothWays) {
         {CheckColumn::Number, false, {"[Alpha]", "[Gamma]", "[beta]"}},
         {CheckColumn::Number, true, {"[beta]", "[Gamma]", "[Alpha]"}},
         {CheckColumn::Title, false, {"[Alpha]", "[beta]", "[Gamma]"}},
+        {CheckColumn::Title, true, {"[Gamma]", "[beta]", "[Alpha]"}},
         {CheckColumn::Samples, false, {"[Alpha]", "[Gamma]", "[beta]"}},
         {CheckColumn::Samples, true, {"[beta]", "[Gamma]", "[Alpha]"}},
+        {CheckColumn::Clean, false, {"[Alpha]", "[beta]", "[Gamma]"}},
         {CheckColumn::Clean, true, {"[Gamma]", "[beta]", "[Alpha]"}},
+        {CheckColumn::Findings, false, {"[Alpha]", "[beta]", "[Gamma]"}},
         {CheckColumn::Findings, true, {"[Gamma]", "[beta]", "[Alpha]"}},
     };
     for (const auto& c : cases) {
@@ -114,6 +117,12 @@ TEST_F(CheckTableTest, TheSummarySaysWhereARunStopped) {
     EXPECT_EQ(CheckSummary(result),
               "Samples identified: 7 of 10. Records with clean hits: 2. Records that hit nothing: "
               "1. Files not read: 1. Stopped after 12 of 40 files.");
+    result.cleanRead = 0;
+    result.cleanSkipped = true;
+    result.report.unreadable.clear();
+    EXPECT_EQ(CheckSummary(result),
+              "Samples identified: 7 of 10. Clean files not reached. Records that hit nothing: 1. "
+              "Stopped after 10 of 40 files.");
 }
 
 }  // namespace
