@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
         painter.drawPixmap(at, beside);
         painter.end();
         status = shot.save(argv[4]) ? 0 : 1;
-        application.quit();
+        // exit, not quit: quit asks the windows to close, and ours may refuse.
+        QCoreApplication::exit(status);
     });
     poll.start(100);
     application.exec();
