@@ -59,9 +59,10 @@ struct CheckSetup {
         NotifyInfo click;
         check->Dispatch(Notification::ButtonClicked, IDC_CHECK_RUN, click);
     }
+    // Sleeps in the event loop, as the window does, so the run has the cores.
     void WaitIdle() {
         while (check->IsRunning() || check->IsLinting()) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
 };

@@ -33,8 +33,11 @@ void CleanHitsPlot::paintEvent(QPaintEvent*) {
                          "matches are drawn here.");
         return;
     }
-    const int most = std::max(1, *std::max_element(hits_.begin(), hits_.end()));
-    const QString top = QString::number(most) + " clean files";
+    const int highest = *std::max_element(hits_.begin(), hits_.end());
+    // The scale keeps a height when no length has clean hits.
+    const int most = std::max(1, highest);
+    const QString top =
+        "at most " + QString::number(highest) + (highest == 1 ? " clean file" : " clean files");
     const QString bottom = "length: 1 to " + QString::number(hits_.size()) + " bytes";
     // The area of the steps, below the top label and above the bottom one.
     const QRect area(kMargin, kMargin + metrics.height(), width() - 2 * kMargin,
