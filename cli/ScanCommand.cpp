@@ -1,20 +1,51 @@
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "cli/Command.h"
 #include "cli/Failure.h"
 #include "cli/Output.h"
 #include "cli/ScanSupport.h"
 #include "cli/StoreLoading.h"
+#include "cli/TerminalProgress.h"
 #include "scan/FileScanner.h"
-#include "scan/JsonText.h"
+#include "scan/ScanLines.h"
 #include "scan/ScanTargets.h"
 #include "scan/SignatureIndex.h"
 
 namespace {
 
-constexpr char kUsage[] = "ruvo-sig scan [-r] [--json] DB... -- PATH...";
+constexpr char kUsage[] =
+    "ruvo-sig scan [-r] [--json] [--threads N] [--files-from FILE [--null]] DB... [-- PATH...]";
+
+// The paths of a list: one a line, or each ended by NUL with `nul` (as
+// `find -print0` writes them); `-` reads standard input. Null when it
+// cannot be read.
+std::optional<std::vector<std::string>> ReadPathList(const std::string& from, bool nul) {
+    std::ifstream file;
+    if (from != "-") {
+        file.open(from, std::ios::binary);
+        if (!file) {
+            return std::nullopt;
+        }
+    }
+    std::istream& in = from == "-" ? std::cin : file;
+    std::vector<std::string> paths;
+    for (std::string path; std::getline(in, path, nul ? '\0' : '\n');) {
+        if (!nul && !path.empty() && path.back() == '\r') {
+            path.pop_back();
+        }
+        if (!path.empty()) {
+            paths.push_back(std::move(path));
+        }
+    }
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return paths;
+}
 
 class ScanCommand : public Command {
 public:
@@ -24,13 +55,25 @@ public:
             "List the records that match each file: an ep_only record when its bytes stand at "
             "the file's entry point, any other when they stand anywhere in it");
         command_->add_flag("-r,--recursive", recursive_, "Scan the subfolders of folders too");
-        command_->add_flag("--json", json_, "One JSON object a line instead of PATH NUMBER TITLE");
+        command_->add_flag("--json", json_,
+                           "One JSON object a line instead of PATH NUMBER TITLE, and one for "
+                           "each file not read");
+        command_->add_option(
+            "--files-from", filesFrom_,
+            "Scan the paths listed in FILE too, one a line (- for standard input)");
+        command_->add_flag("--null", null_, "The list's paths end with NUL, not a line feed")
+            ->needs(command_->get_option("--files-from"));
+        command_->add_option("--threads", threads_, "Files read at once (default: one a core)")
+            ->check(CLI::PositiveNumber);
         // The options come first; the databases and the paths are split at "--".
         command_->prefix_command();
         command_->footer(std::string("Usage: ") + kUsage +
                          "\nThe options come before the databases. One line a match: "
-                         "PATH<TAB>NUMBER<TAB>TITLE. Files that cannot be read are reported on "
-                         "standard error and counted.");
+                         "PATH<TAB>NUMBER<TAB>TITLE; with --json {\"path\": ..., \"number\": N, "
+                         "\"title\": ...}, and {\"path\": ..., \"errno\": N, \"error\": ...} for "
+                         "a file not read (errno 0: not a regular file). Files that cannot be read "
+                         "are also reported on standard error and counted. On a terminal, standard "
+                         "error shows the progress.");
         return command_;
     }
 
@@ -38,9 +81,16 @@ public:
         const std::vector<std::string> arguments = command_->remaining();
         const auto split = std::find(arguments.begin(), arguments.end(), "--");
         const std::vector<std::string> databases(arguments.begin(), split);
-        const std::vector<std::string> paths(split == arguments.end() ? split : split + 1,
-                                             arguments.end());
-        if (databases.empty() || paths.empty()) {
+        std::vector<std::string> paths;
+        if (!filesFrom_.empty()) {
+            std::optional<std::vector<std::string>> listed = ReadPathList(filesFrom_, null_);
+            if (!listed) {
+                return Fail(kExitFailure, "cannot read the list of paths '" + filesFrom_ + "'.");
+            }
+            paths = std::move(*listed);
+        }
+        paths.insert(paths.end(), split == arguments.end() ? split : split + 1, arguments.end());
+        if (databases.empty() || (paths.empty() && filesFrom_.empty())) {
             return Fail(kExitUsage, std::string("give the databases, then --, then the files or "
                                                 "folders to scan: ") +
                                         kUsage);
@@ -52,13 +102,23 @@ public:
             return kExitFailure;
         }
         const SignatureIndex index(*store);
-        const std::vector<FileScan> scans = ScanFiles(ExpandScanTargets(paths, recursive_), index);
+        const std::vector<ScanTarget> targets = ExpandScanTargets(paths, recursive_);
+        ScanProgress progress;
+        progress.SetTotal(targets.size());
+        std::vector<FileScan> scans;
+        {
+            const TerminalProgress shown(progress);
+            scans = ScanFiles(targets, index, threads_, &progress);
+        }
         std::string text;
         std::size_t matches = 0;
         for (const FileScan& scan : scans) {
             for (const int record : scan.records) {
                 AppendMatch(text, scan.path, index.Record(record));
                 ++matches;
+            }
+            if (json_ && scan.Unread()) {
+                text += ScanUnreadLine(scan);
             }
         }
         const std::size_t unreadable = ReportUnreadable(scans);
@@ -74,13 +134,7 @@ private:
     void AppendMatch(std::string& text, const std::string& path,
                      const SignatureRecord& record) const {
         if (json_) {
-            text.append("{\"path\": ")
-                .append(JsonFromPath(path))
-                .append(", \"number\": ")
-                .append(std::to_string(record.number))
-                .append(", \"title\": ")
-                .append(JsonFromTitle(record.Title()))
-                .append("}\n");
+            text += ScanMatchLine(path, record);
         } else {
             text.append(path).append("\t").append(std::to_string(record.number)).append("\t");
             text.append(record.Title()).append("\n");
@@ -90,6 +144,9 @@ private:
     CLI::App* command_ = nullptr;
     bool recursive_ = false;
     bool json_ = false;
+    std::string filesFrom_;
+    bool null_ = false;
+    unsigned threads_ = 0;
 };
 
 }  // namespace

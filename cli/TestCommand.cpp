@@ -1,15 +1,20 @@
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 
 #include "cli/Command.h"
 #include "cli/Failure.h"
 #include "cli/Output.h"
 #include "cli/ScanSupport.h"
 #include "cli/StoreLoading.h"
+#include "cli/TerminalProgress.h"
 #include "scan/CheckRun.h"
 #include "scan/FileScanner.h"
 #include "scan/HitReport.h"
 #include "scan/HitReportJson.h"
+#include "scan/ScanLines.h"
 #include "scan/ScanTargets.h"
 #include "scan/SignatureIndex.h"
 
@@ -29,6 +34,10 @@ public:
         command->add_option("--baseline", baseline_,
                             "Older database: list the files it identifies differently");
         command->add_flag("--json", json_, "One JSON object instead of the table");
+        command->add_option("--from-scan", fromScan_,
+                            "Take the matches from these files of `ruvo-sig scan --json` lines "
+                            "(of the files of both folders, with this database) instead of "
+                            "scanning");
         return command;
     }
 
@@ -38,8 +47,14 @@ public:
             return kExitFailure;
         }
         const SignatureIndex index(*store);
-        ScanProgress progress;
-        const CheckResult run = RunCheck(index, {samples_, clean_}, progress);
+        CheckResult run;
+        if (fromScan_.empty()) {
+            ScanProgress progress;
+            const TerminalProgress shown(progress);
+            run = RunCheck(index, {samples_, clean_}, progress);
+        } else if (!ReadScans(index, run)) {
+            return kExitFailure;
+        }
 
         std::unique_ptr<SignatureStore> oldStore;
         std::unique_ptr<SignatureIndex> oldIndex;
@@ -62,6 +77,40 @@ public:
     }
 
 private:
+    // The files of both folders as the scan lines of --from-scan tell them.
+    bool ReadScans(const SignatureIndex& index, CheckResult& run) const {
+        run.sampleTargets = ExpandScanTargets({samples_}, true);
+        if (!clean_.empty()) {
+            run.cleanTargets = ExpandScanTargets({clean_}, true);
+        }
+        std::vector<ScanTarget> all = run.sampleTargets;
+        all.insert(all.end(), run.cleanTargets.begin(), run.cleanTargets.end());
+        std::string lines;
+        for (const std::string& path : fromScan_) {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!in) {
+                Fail(kExitFailure, "cannot read the scan lines '" + path + "'.");
+                return false;
+            }
+            lines += text.str();
+        }
+        ScansFromLines read = ReadScanLines(all, index, lines);
+        if (!read.problem.empty()) {
+            Fail(kExitFailure, "the scan lines do not fit: " + read.problem + ".");
+            return false;
+        }
+        const auto cleanFrom =
+            read.scans.begin() + static_cast<std::ptrdiff_t>(run.sampleTargets.size());
+        run.samples.assign(std::make_move_iterator(read.scans.begin()),
+                           std::make_move_iterator(cleanFrom));
+        run.clean.assign(std::make_move_iterator(cleanFrom),
+                         std::make_move_iterator(read.scans.end()));
+        run.report = MakeHitReport(index, run.samples, run.clean, nullptr, {});
+        return true;
+    }
+
     static std::unique_ptr<SignatureStore> Load(const std::string& path) {
         LoadCounts counts;
         std::string rejects;
@@ -124,6 +173,7 @@ private:
     std::string clean_;
     std::string baseline_;
     bool json_ = false;
+    std::vector<std::string> fromScan_;
 };
 
 }  // namespace

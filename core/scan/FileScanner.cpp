@@ -11,21 +11,22 @@
 
 namespace {
 
-void ScanOne(const ScanTarget& target, const SignatureIndex& index, MatchScratch& scratch,
-             FileScan& result) {
+// Returns the bytes of the file.
+std::uint64_t ScanOne(const ScanTarget& target, const SignatureIndex& index, MatchScratch& scratch,
+                      FileScan& result) {
     result.path = target.path;
     if (target.error != 0) {
         result.error = target.error;
-        return;
+        return 0;
     }
     FileMapping file;
     switch (file.Open(target.path)) {
         case FileMapping::Outcome::NotRegular:
             result.notRegular = true;
-            return;
+            return 0;
         case FileMapping::Outcome::Failed:
             result.error = file.Error();
-            return;
+            return 0;
         case FileMapping::Outcome::Mapped:
             break;
     }
@@ -37,9 +38,10 @@ void ScanOne(const ScanTarget& target, const SignatureIndex& index, MatchScratch
     if (!FileMapping::Read(
             [&] { records = index.Match(bytes, EntryPointOffset(bytes), scratch); })) {
         result.error = EIO;
-        return;
+        return bytes.size();
     }
     result.records = std::move(records);
+    return bytes.size();
 }
 
 }  // namespace
@@ -60,15 +62,16 @@ std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const Si
                 }
                 progress->Starting(targets[i].path);
             }
+            std::uint64_t bytes = 0;
             try {
-                ScanOne(targets[i], index, scratch, results[i]);
+                bytes = ScanOne(targets[i], index, scratch, results[i]);
             } catch (const std::bad_alloc&) {
                 results[i].records.clear();
                 results[i].error = ENOMEM;
             }
             scanned[i] = 1;
             if (progress != nullptr) {
-                progress->Finished();
+                progress->Finished(bytes);
             }
         }
     });

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -26,12 +27,18 @@ public:
         const std::lock_guard lock(mutex_);
         current_ = path;
     }
-    void Finished() { ++done_; }
+    void Finished(std::uint64_t bytes) {
+        bytes_ += bytes;
+        ++done_;
+    }
+    // The bytes of the files done.
+    std::uint64_t Bytes() const { return bytes_; }
 
 private:
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> done_{0};
     std::atomic<std::size_t> total_{0};
+    std::atomic<std::uint64_t> bytes_{0};
     mutable std::mutex mutex_;
     std::string current_;
 };

@@ -184,7 +184,7 @@ TEST_F(RuvoSigScan, BadFilesAreCountedAndNothingStops) {
 
     const ProcessResult usage = Run({"scan", "db.txt", "in/empty"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_NE(usage.err.find("DB... -- PATH..."), std::string::npos);
+    EXPECT_NE(usage.err.find("DB... [-- PATH...]"), std::string::npos);
 }
 
 TEST_F(RuvoSigScan, TestHitReportsHitsFalsePositivesAndChanges) {
@@ -302,6 +302,95 @@ TEST_F(RuvoSigScan, LintJsonLinesGiveEveryRecordsBitsAndTheCleanFilesItMatches) 
     EXPECT_EQ(lines[1]["reason"].toString(), "matches 2 clean files: clean/a.bin clean/b.bin");
     EXPECT_EQ(lines[2]["title"].toString(), "[Quiet]");
     EXPECT_FALSE(lines[2].contains("rule"));
+}
+
+TEST_F(RuvoSigScan, AListOfPathsScansWhatThePathsGivenWould) {
+    Put("db.txt",
+        "[A]\nsignature = 60 E8 00 00\nep_only = true\n\n"
+        "[B]\nsignature = 55 8B EC\nep_only = true\n\n");
+    Put("a.exe", Pe("60 E8 00 00 00"));
+    Put("b.exe", Pe("55 8B EC 6A"));
+    Put("odd\nname.exe", Pe("55 8B EC 00"));
+    const std::string missing = Path("missing.exe");
+    const ProcessResult given =
+        Run({"scan", "--json", "db.txt", "--", Path("a.exe"), missing, Path("b.exe")});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_NE(given.out.find("{\"path\": \"" + missing +
+                             "\", \"errno\": 2, \"error\": \"No such file or directory\"}\n"),
+              std::string::npos)
+        << given.out;
+
+    Put("list.txt", Path("a.exe") + "\n" + missing + "\r\n\n" + Path("b.exe") + "\n");
+    for (const std::vector<std::string>& threads :
+         {std::vector<std::string>{}, std::vector<std::string>{"--threads", "1"}}) {
+        std::vector<std::string> arguments = {"scan", "--json", "--files-from", "list.txt"};
+        arguments.insert(arguments.end(), threads.begin(), threads.end());
+        arguments.push_back("db.txt");
+        const ProcessResult listed = Run(arguments);
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.out, given.out);
+        EXPECT_EQ(listed.err, given.err);
+    }
+
+    // NUL-ended paths may hold line feeds; paths after -- come after the list's.
+    Put("list0", Path("odd\nname.exe") + std::string(1, '\0') + Path("a.exe") + '\0');
+    const ProcessResult nul =
+        Run({"scan", "--null", "--files-from", "list0", "db.txt", "--", Path("b.exe")});
+    EXPECT_EQ(nul.status, 0) << nul.err;
+    EXPECT_EQ(nul.out, Path("odd\nname.exe") + "\t2\t[B]\n" + Path("a.exe") + "\t1\t[A]\n" +
+                           Path("b.exe") + "\t2\t[B]\n");
+    EXPECT_EQ(Run({"scan", "--files-from", "nowhere", "db.txt"}).status, 1);
+    EXPECT_EQ(Run({"scan", "--null", "db.txt", "--", Path("a.exe")}).status, 2)
+        << "--null needs a list";
+}
+
+TEST_F(RuvoSigScan, TestFromScanLinesGivesTheReportOfItsOwnScan) {
+    Put("db.txt",
+        "[A]\nsignature = 60 E8 00 00\nep_only = true\n\n"
+        "[B]\nsignature = 55 8B EC\nep_only = true\n\n"
+        "[Unused]\nsignature = CC CC CC CC\nep_only = true\n\n");
+    Put("samples/s1.exe", Pe("60 E8 00 00 00"));
+    Put("samples/deep/s2.exe", Pe("90 90 90 90"));
+    Put("samples/s3.exe", Pe("55 8B EC 00"));
+    Put("clean/c1.dll", Pe("55 8B EC 83"));
+    Put("clean/c2.dll", Pe("33 C0 C3 00"));
+    const ProcessResult lines =
+        Run({"scan", "--json", "-r", "db.txt", "--", Path("samples"), Path("clean")});
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    Put("half1.jsonl", lines.out.substr(0, lines.out.find('\n') + 1));
+    Put("half2.jsonl", lines.out.substr(lines.out.find('\n') + 1));
+    for (const std::string format : {"--json", "--baseline=db.txt"}) {
+        const std::vector<std::string> folders = {format, "--samples", Path("samples"), "--clean",
+                                                  Path("clean")};
+        std::vector<std::string> scanned = {"test"};
+        scanned.insert(scanned.end(), folders.begin(), folders.end());
+        std::vector<std::string> fromLines = scanned;
+        scanned.push_back("db.txt");
+        fromLines.insert(fromLines.end(), {"--from-scan", "half1.jsonl", "half2.jsonl", "db.txt"});
+        const ProcessResult expected = Run(scanned);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        const ProcessResult got = Run(fromLines);
+        EXPECT_EQ(got.status, 0) << got.err;
+        EXPECT_EQ(got.out, expected.out);
+    }
+
+    const struct {
+        std::string lines;
+        std::string said;
+    } bad[] = {
+        {"not json\n", "line 1 is not a line ruvo-sig scan --json writes"},
+        {"{\"path\": \"" + Path("samples/s1.exe") + "\", \"number\": 9, \"title\": \"[X]\"}\n",
+         "line 1 names record 9, which the database does not hold"},
+        {"\n{\"path\": \"/elsewhere\", \"number\": 1, \"title\": \"[A]\"}\n",
+         "line 2 names \"/elsewhere\", which is in neither folder"},
+    };
+    for (const auto& c : bad) {
+        Put("bad.jsonl", c.lines);
+        const ProcessResult refused =
+            Run({"test", "--samples", Path("samples"), "--from-scan", "bad.jsonl", "db.txt"});
+        EXPECT_EQ(refused.status, 1) << c.lines;
+        EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
+    }
 }
 
 }  // namespace

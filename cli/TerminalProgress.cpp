@@ -1,0 +1,48 @@
+#include "cli/TerminalProgress.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr std::chrono::milliseconds kEvery(250);
+
+}  // namespace
+
+TerminalProgress::TerminalProgress(const ScanProgress& progress) : progress_(progress) {
+    if (::isatty(STDERR_FILENO) == 0) {
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        thread_ = std::jthread([this, start](const std::stop_token& stop) {
+            std::unique_lock lock(mutex_);
+            while (!wake_.wait_for(lock, stop, kEvery, [] { return false; })) {
+                Show(std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                         .count());
+            }
+        });
+    } catch (const std::exception&) {
+        // No thread, no progress line: the scan itself goes on.
+    }
+}
+
+TerminalProgress::~TerminalProgress() {
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        thread_.join();
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
+}
+
+void TerminalProgress::Show(double seconds) const {
+    const double megabytes = static_cast<double>(progress_.Bytes()) / 1e6;
+    std::fprintf(stderr, "\r\033[K%zu of %zu files, %.1f MB a second, %s", progress_.Done(),
+                 progress_.Total(), seconds > 0 ? megabytes / seconds : 0.0,
+                 progress_.Current().c_str());
+    std::fflush(stderr);
+}

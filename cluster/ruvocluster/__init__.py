@@ -1,0 +1,1 @@
+"""Runs ruvo-sig scan and test on a Dask cluster, one shard of files a task."""

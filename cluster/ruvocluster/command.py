@@ -1,0 +1,116 @@
+"""The command line: ruvo-cluster scan|test, ruvo-sig's arguments plus where
+the cluster is."""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from ruvocluster.listing import list_targets
+from ruvocluster.run import ClusterRun
+from ruvocluster.shards import cut_shards
+
+SUMMARY = re.compile(rb"^scan: (\d+) files, (\d+) matches, (\d+) files not read\n?$")
+
+
+def _cluster_options(parser):
+    where = parser.add_mutually_exclusive_group()
+    where.add_argument("--scheduler", metavar="ADDRESS",
+                       help="a running Dask scheduler, as tcp://HOST:PORT")
+    where.add_argument("--local", type=int, metavar="N",
+                       help="a local cluster of N worker processes (default: one a core)")
+    parser.add_argument("--ruvo-sig", metavar="PATH", default=shutil.which("ruvo-sig") or "ruvo-sig",
+                        help="ruvo-sig as the workers find it (default: ruvo-sig on PATH)")
+    parser.add_argument("--shard-mb", type=float, default=2048, metavar="MB",
+                        help="bytes of files a task reads, in MB (default 2048, a few seconds)")
+
+
+def _parse(argv):
+    parser = argparse.ArgumentParser(
+        prog="ruvo-cluster",
+        description="ruvo-sig scan and test with the files read on a Dask cluster. The workers "
+                    "need ruvo-sig and the files under the same paths (shared storage); the "
+                    "databases are sent to each worker once.")
+    commands = parser.add_subparsers(dest="command", required=True)
+    scan = commands.add_parser("scan", help="as ruvo-sig scan [-r] [--json] DB... -- PATH...")
+    _cluster_options(scan)
+    scan.add_argument("-r", "--recursive", action="store_true", help="scan subfolders too")
+    scan.add_argument("--json", action="store_true", help="JSON lines, as ruvo-sig scan --json")
+    scan.add_argument("databases", nargs="+", metavar="DB")
+    test = commands.add_parser("test", help="as ruvo-sig test DB --samples DIR [--clean DIR]")
+    _cluster_options(test)
+    test.add_argument("--samples", required=True, help="folder of samples (walked recursively)")
+    test.add_argument("--clean", help="folder of clean files (walked recursively)")
+    test.add_argument("--baseline", help="older database (scanned here, not on the cluster)")
+    test.add_argument("--json", action="store_true", help="one JSON object instead of the table")
+    test.add_argument("database", metavar="DB")
+    # The paths of scan follow "--", as for ruvo-sig.
+    if "--" in argv:
+        split = argv.index("--")
+        arguments = parser.parse_args(argv[:split])
+        arguments.paths = argv[split + 1:]
+    else:
+        arguments = parser.parse_args(argv)
+        arguments.paths = []
+    if arguments.command == "scan" and not arguments.paths:
+        parser.error("give the databases, then --, then the files or folders to scan")
+    return arguments
+
+
+def _shards(arguments, paths, recursive):
+    targets = list_targets([os.fsencode(path) for path in paths], recursive)
+    return cut_shards(targets, int(arguments.shard_mb * 1e6))
+
+
+def _read(path):
+    with open(path, "rb") as database:
+        return database.read()
+
+
+def _scan(arguments):
+    shards = _shards(arguments, arguments.paths, arguments.recursive)
+    flags = (["--json"] if arguments.json else [])
+    databases = [_read(path) for path in arguments.databases]
+    counts = [0, 0, 0]
+    with ClusterRun(arguments.scheduler, arguments.local) as run:
+        for status, out, err in run.scan(arguments.ruvo_sig, flags, databases, shards):
+            if status != 0:
+                sys.stderr.buffer.write(err)
+                return status
+            sys.stdout.buffer.write(out)
+            sys.stdout.buffer.flush()
+            for line in err.splitlines(keepends=True):
+                summary = SUMMARY.match(line)
+                if summary:
+                    counts = [total + int(n) for total, n in zip(counts, summary.groups())]
+                else:
+                    sys.stderr.buffer.write(line)
+    sys.stderr.write(f"scan: {counts[0]} files, {counts[1]} matches, {counts[2]} files not read\n")
+    return 0
+
+
+def _test(arguments):
+    folders = [arguments.samples] + ([arguments.clean] if arguments.clean else [])
+    shards = _shards(arguments, folders, True)
+    with tempfile.NamedTemporaryFile(prefix="ruvo-cluster-", suffix=".jsonl") as lines:
+        with ClusterRun(arguments.scheduler, arguments.local) as run:
+            for status, out, err in run.scan(arguments.ruvo_sig, ["--json"],
+                                             [_read(arguments.database)], shards):
+                if status != 0:
+                    sys.stderr.buffer.write(err)
+                    return status
+                lines.write(out)
+        lines.flush()
+        command = [arguments.ruvo_sig, "test", "--samples", arguments.samples]
+        command += ["--clean", arguments.clean] if arguments.clean else []
+        command += ["--baseline", arguments.baseline] if arguments.baseline else []
+        command += ["--json"] if arguments.json else []
+        command += ["--from-scan", lines.name, arguments.database]
+        return subprocess.run(command, check=False).returncode
+
+
+def main(argv):
+    arguments = _parse(argv)
+    return _scan(arguments) if arguments.command == "scan" else _test(arguments)

@@ -1,0 +1,151 @@
+#include "scan/ScanLines.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+#include "scan/JsonText.h"
+
+namespace {
+
+constexpr std::string_view kPathKey = "{\"path\": ";
+constexpr std::string_view kNumberKey = ", \"number\": ";
+constexpr std::string_view kErrnoKey = ", \"errno\": ";
+
+// The length of the JSON string starting at text[0] (a quote), its closing
+// quote included; 0 when it does not close.
+std::size_t StringLength(std::string_view text) {
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+// The decimal number at the start of `text` (digits only, as written).
+std::optional<std::int32_t> LeadingNumber(std::string_view text, bool allowMinus) {
+    std::size_t i = 0;
+    const bool negative = allowMinus && !text.empty() && text[0] == '-';
+    i += negative ? 1 : 0;
+    std::int64_t value = 0;
+    const std::size_t first = i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && i - first < 10; ++i) {
+        value = value * 10 + (text[i] - '0');
+    }
+    if (i == first || (i < text.size() && text[i] >= '0' && text[i] <= '9')) {
+        return std::nullopt;
+    }
+    value = negative ? -value : value;
+    if (value < INT32_MIN || value > INT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::string ScanMatchLine(const std::string& path, const SignatureRecord& record) {
+    return "{\"path\": " + JsonFromPath(path) + ", \"number\": " + std::to_string(record.number) +
+           ", \"title\": " + JsonFromTitle(record.Title()) + "}\n";
+}
+
+std::string ScanUnreadLine(const FileScan& scan) {
+    const int error = scan.notRegular ? 0 : scan.error;
+    const std::string reason = scan.notRegular ? "not a regular file" : std::strerror(scan.error);
+    return "{\"path\": " + JsonFromPath(scan.path) + ", \"errno\": " + std::to_string(error) +
+           ", \"error\": " + JsonFromPath(reason) + "}\n";
+}
+
+std::optional<ScanLine> ParseScanLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    if (line.substr(0, kPathKey.size()) != kPathKey) {
+        return std::nullopt;
+    }
+    line.remove_prefix(kPathKey.size());
+    const std::size_t length = line.empty() || line[0] != '"' ? 0 : StringLength(line);
+    if (length == 0) {
+        return std::nullopt;
+    }
+    ScanLine parsed;
+    parsed.path = std::string(line.substr(0, length));
+    line.remove_prefix(length);
+    const bool match = line.substr(0, kNumberKey.size()) == kNumberKey;
+    if (!match && line.substr(0, kErrnoKey.size()) != kErrnoKey) {
+        return std::nullopt;
+    }
+    line.remove_prefix(match ? kNumberKey.size() : kErrnoKey.size());
+    const std::optional<std::int32_t> value = LeadingNumber(line, match);
+    if (!value || line.back() != '}') {
+        return std::nullopt;
+    }
+    if (match) {
+        parsed.number = *value;
+    } else {
+        parsed.error = *value;
+        parsed.notRegular = *value == 0;
+    }
+    return parsed;
+}
+
+ScansFromLines ReadScanLines(const std::vector<ScanTarget>& targets, const SignatureIndex& index,
+                             std::string_view text) {
+    ScansFromLines read;
+    read.scans.resize(targets.size());
+    std::unordered_map<std::string, std::size_t> byPath;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        read.scans[i].path = targets[i].path;
+        byPath.emplace(JsonFromPath(targets[i].path), i);
+    }
+    std::unordered_map<std::int32_t, int> byNumber;
+    for (int i = 0; i < index.RecordCount(); ++i) {
+        byNumber.emplace(index.Record(i).number, i);
+    }
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        ++lineNumber;
+        if (line.empty()) {
+            continue;
+        }
+        const std::optional<ScanLine> parsed = ParseScanLine(line);
+        if (!parsed) {
+            read.problem =
+                "line " + std::to_string(lineNumber) + " is not a line ruvo-sig scan --json writes";
+            return read;
+        }
+        const auto target = byPath.find(parsed->path);
+        if (target == byPath.end()) {
+            read.problem = "line " + std::to_string(lineNumber) + " names " + parsed->path +
+                           ", which is in neither folder";
+            return read;
+        }
+        FileScan& scan = read.scans[target->second];
+        if (!parsed->number) {
+            scan.error = parsed->error;
+            scan.notRegular = parsed->notRegular;
+            continue;
+        }
+        const auto record = byNumber.find(*parsed->number);
+        if (record == byNumber.end()) {
+            read.problem = "line " + std::to_string(lineNumber) + " names record " +
+                           std::to_string(*parsed->number) +
+                           ", which the database does not hold (was the scan made with another?)";
+            return read;
+        }
+        scan.records.push_back(record->second);
+    }
+    for (FileScan& scan : read.scans) {
+        std::sort(scan.records.begin(), scan.records.end());
+        scan.records.erase(std::unique(scan.records.begin(), scan.records.end()),
+                           scan.records.end());
+    }
+    return read;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/FileScanner.h"
+#include "scan/SignatureIndex.h"
+
+// The JSON lines of `ruvo-sig scan --json`: one a match,
+//   {"path": "...", "number": N, "title": "..."}
+// and one a file not read,
+//   {"path": "...", "errno": N, "error": "..."}   (errno 0: not a regular file).
+std::string ScanMatchLine(const std::string& path, const SignatureRecord& record);
+std::string ScanUnreadLine(const FileScan& scan);
+
+// One such line read back. The path is kept as the JSON string it was
+// written as (quotes and escapes included), which is all a reader needs to
+// find its file, and never ambiguous.
+struct ScanLine {
+    std::string path;
+    std::optional<std::int32_t> number;  // a match of this record
+    int error = 0;                       // a file not read
+    bool notRegular = false;
+};
+
+// Null for a line that is not one of the two kinds (its line break may stay).
+std::optional<ScanLine> ParseScanLine(std::string_view line);
+
+// The scans of `targets` as such lines tell them, in the targets' order: a
+// target without a line was read and matched nothing. `problem` says why,
+// when a line cannot be read, names a record the index does not hold, or a
+// file that is not among the targets.
+struct ScansFromLines {
+    std::vector<FileScan> scans;
+    std::string problem;
+};
+ScansFromLines ReadScanLines(const std::vector<ScanTarget>& targets, const SignatureIndex& index,
+                             std::string_view text);
