@@ -45,6 +45,7 @@ bench:
 	bench/merge-vs-cat
 	bench/scan-vs-yara
 	bench/packed-example
+	bench/cluster-scaling
 
 # Every fuzz target (or those of FUZZ_TARGETS) in turn for FUZZ_SECONDS each, built with
 # clang under libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer; executions and
