@@ -20,7 +20,8 @@ TerminalProgress::TerminalProgress(const ScanProgress& progress) : progress_(pro
     try {
         thread_ = std::jthread([this, start](const std::stop_token& stop) {
             std::unique_lock lock(mutex_);
-            while (!wake_.wait_for(lock, stop, kEvery, [] { return false; })) {
+            // Wakes every kEvery to show the line, at once when asked to stop.
+            while (!wake_.wait_for(lock, stop, kEvery, [&stop] { return stop.stop_requested(); })) {
                 Show(std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
                          .count());
             }

@@ -393,4 +393,28 @@ TEST_F(RuvoSigScan, TestFromScanLinesGivesTheReportOfItsOwnScan) {
     }
 }
 
+TEST_F(RuvoSigScan, OnATerminalTheProgressLineComesAndGoes) {
+    if (!std::filesystem::exists("/usr/bin/script")) {
+        GTEST_SKIP() << "script(1) makes the terminal";
+    }
+    Put("db.txt", "[A]\nsignature = DE AD BE EF 01 02\nep_only = false\n\n");
+    // Enough bytes for the scan to outlast the first progress line.
+    std::string bytes;
+    while (bytes.size() < (4 << 20)) {
+        bytes += HexBytes("DE AD BE EF 01");
+    }
+    for (int i = 0; i < 40; ++i) {
+        Put("files/f" + std::to_string(i), bytes);
+    }
+    const ProcessResult shown = RunProcess(
+        "/usr/bin/script",
+        {"-qec", std::string(RUVO_SIG_PATH) + " scan --threads 1 db.txt -- files", "/dev/null"},
+        dir_.Path(), 60);
+    ASSERT_EQ(shown.status, 0) << "the scan ends, progress line and all: " << shown.err;
+    EXPECT_NE(shown.out.find("of 40 files"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\r\033[Kscan: 40 files, 0 matches, 0 files not read"),
+              std::string::npos)
+        << "the line is cleared before the summary";
+}
+
 }  // namespace
