@@ -37,7 +37,8 @@ std::optional<std::vector<std::string>> ReadPathList(const std::string& from, bo
         if (!nul && !path.empty() && path.back() == '\r') {
             path.pop_back();
         }
-        if (!path.empty()) {
+        // A line list's blank lines are no paths; a NUL list's entries all are.
+        if (nul || !path.empty()) {
             paths.push_back(std::move(path));
         }
     }

@@ -1,6 +1,7 @@
 #include "cli/ScanSupport.h"
 
-#include <cstring>
+#include "scan/ScanLines.h"
+
 #include <iostream>
 
 std::size_t ReportUnreadable(const std::vector<FileScan>& scans) {
@@ -10,8 +11,7 @@ std::size_t ReportUnreadable(const std::vector<FileScan>& scans) {
             continue;
         }
         ++count;
-        std::cerr << "ruvo-sig: cannot read '" << scan.path
-                  << "': " << (scan.notRegular ? "not a regular file" : std::strerror(scan.error))
+        std::cerr << "ruvo-sig: cannot read '" << scan.path << "': " << UnreadReason(scan)
                   << std::endl;
     }
     return count;

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 namespace {
 
 constexpr std::chrono::milliseconds kEvery(250);
+constexpr std::size_t kShownPath = 50;
 
 }  // namespace
 
@@ -41,9 +43,20 @@ TerminalProgress::~TerminalProgress() {
 }
 
 void TerminalProgress::Show(double seconds) const {
+    if (progress_.Total() == 0) {
+        return;  // still listing the files
+    }
+    // One short line whatever the name holds: no control characters reach
+    // the terminal, and the tail of a long path is what tells files apart.
+    std::string file = progress_.Current();
+    for (char& c : file) {
+        c = static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    if (file.size() > kShownPath) {
+        file = "..." + file.substr(file.size() - kShownPath + 3);
+    }
     const double megabytes = static_cast<double>(progress_.Bytes()) / 1e6;
     std::fprintf(stderr, "\r\033[K%zu of %zu files, %.1f MB a second, %s", progress_.Done(),
-                 progress_.Total(), seconds > 0 ? megabytes / seconds : 0.0,
-                 progress_.Current().c_str());
+                 progress_.Total(), seconds > 0 ? megabytes / seconds : 0.0, file.c_str());
     std::fflush(stderr);
 }

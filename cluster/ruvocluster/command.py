@@ -81,12 +81,14 @@ def _scan(arguments):
                 return status
             sys.stdout.buffer.write(out)
             sys.stdout.buffer.flush()
-            for line in err.splitlines(keepends=True):
-                summary = SUMMARY.match(line)
-                if summary:
-                    counts = [total + int(n) for total, n in zip(counts, summary.groups())]
-                else:
-                    sys.stderr.buffer.write(line)
+            # The summary is the last line; a file name may hold a line like it.
+            lines = err.splitlines(keepends=True)
+            summary = SUMMARY.match(lines.pop()) if lines else None
+            if summary is None:
+                sys.stderr.buffer.write(err)
+                return 1
+            counts = [total + int(n) for total, n in zip(counts, summary.groups())]
+            sys.stderr.buffer.writelines(lines)
     sys.stderr.write(f"scan: {counts[0]} files, {counts[1]} matches, {counts[2]} files not read\n")
     return 0
 
@@ -113,4 +115,10 @@ def _test(arguments):
 
 def main(argv):
     arguments = _parse(argv)
-    return _scan(arguments) if arguments.command == "scan" else _test(arguments)
+    try:
+        return _scan(arguments) if arguments.command == "scan" else _test(arguments)
+    except (OSError, TimeoutError) as failure:
+        # A database not read, a scheduler not reached, ruvo-sig or the
+        # folder missing on a worker, a shard that failed on every try.
+        sys.stderr.write(f"ruvo-cluster: {failure}\n")
+        return 1

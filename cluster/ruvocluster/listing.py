@@ -7,6 +7,15 @@ def _join(folder, name):
     return folder + name if folder.endswith(b"/") else folder + b"/" + name
 
 
+def _is_file(entry):
+    """A regular file or a link to one; a link that cannot be followed (a
+    loop, say) is neither, as for ruvo-sig."""
+    try:
+        return entry.is_file()
+    except OSError:
+        return False
+
+
 def _add_folder(folder, recursive, targets):
     pending = [folder]
     while pending:
@@ -17,7 +26,7 @@ def _add_folder(folder, recursive, targets):
             with os.scandir(current) as entries:
                 for entry in entries:
                     # Regular files and links to them; folders, but not through links.
-                    if entry.is_file():
+                    if _is_file(entry):
                         files.append(_join(current, entry.name))
                     elif entry.is_dir(follow_symlinks=False):
                         folders.append(_join(current, entry.name))

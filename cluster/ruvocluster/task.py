@@ -6,9 +6,20 @@ import subprocess
 import tempfile
 
 
+def _private_folder():
+    """The worker's own folder (Dask makes it for the worker alone); a new
+    private one outside a worker."""
+    try:
+        from distributed import get_worker
+        return get_worker().local_directory
+    except ValueError:
+        return tempfile.mkdtemp(prefix="ruvo-cluster-")
+
+
 def _database_file(blob):
-    """The database's bytes as a file of this worker, written once."""
-    folder = os.path.join(tempfile.gettempdir(), f"ruvo-cluster-{os.getuid()}")
+    """The database's bytes as a file of this worker, written once into
+    the worker's private folder, so no other user can swap it."""
+    folder = os.path.join(_private_folder(), "ruvo-databases")
     os.makedirs(folder, mode=0o700, exist_ok=True)
     path = os.path.join(folder, hashlib.sha256(blob).hexdigest() + ".txt")
     if not os.path.exists(path):

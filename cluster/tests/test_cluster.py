@@ -28,10 +28,10 @@ def run(command):
 class ClusterAgainstOneProcess(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory(prefix="ruvo-cluster-test-")
         cls.cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                    dashboard_address=None,
-                                   local_directory=tempfile.mkdtemp(prefix="ruvo-dask-"))
-        cls.work = tempfile.TemporaryDirectory(prefix="ruvo-cluster-test-")
+                                   local_directory=os.path.join(cls.work.name, "dask"))
         root = cls.work.name
         cls.database = os.path.join(root, "db.txt")
         with open(cls.database, "wb") as out:
@@ -60,6 +60,27 @@ class ClusterAgainstOneProcess(unittest.TestCase):
     def tearDownClass(cls):
         cls.cluster.close()
         cls.work.cleanup()
+
+    def test_a_bad_database_or_folder_says_so_in_a_line(self):
+        missing = os.path.join(self.work.name, "no-such-db.txt")
+        status, out, err = run(self.cluster_command("scan", missing, "--", self.clean))
+        self.assertEqual(status, 1)
+        self.assertEqual(out, b"")
+        self.assertIn(b"no-such-db.txt", err)
+        self.assertNotIn(b"Traceback", err)
+
+    def test_links_that_cannot_be_followed_are_left_out_as_by_ruvo_sig(self):
+        folder = os.path.join(self.work.name, "links")
+        os.makedirs(os.path.join(folder, "sub"), exist_ok=True)
+        with open(os.path.join(folder, "sub", "a.bin"), "wb") as out:
+            out.write(bytes.fromhex("DEADBEEF0102"))
+        loop = os.path.join(folder, "loop")
+        if not os.path.lexists(loop):
+            os.symlink(loop, loop)
+        paths = ["--", folder]
+        single = run([RUVO_SIG, "scan", "-r", self.database, *paths])
+        self.assertIn(b"a.bin", single[1])
+        self.assert_same(run(self.cluster_command("scan", "-r", self.database, *paths)), single)
 
     def cluster_command(self, verb, *extra):
         # Tiny shards, so the files are spread over many tasks.
@@ -93,12 +114,13 @@ class ClusterAgainstOneProcess(unittest.TestCase):
                     self.database)), single)
 
     def test_a_worker_killed_mid_shard_changes_nothing(self):
-        # A ruvo-sig that, the first time, says which worker runs it and
-        # waits to be killed with it.
+        # A ruvo-sig that, the first time (mkdir is the lock), says which
+        # worker runs it and waits to be killed with it.
         marker = os.path.join(self.work.name, "worker.pid")
+        lock = os.path.join(self.work.name, "first")
         wrapper = os.path.join(self.work.name, "slow-ruvo-sig")
         with open(wrapper, "w") as out:
-            out.write(f"#!/bin/sh\nif [ ! -e '{marker}' ]; then echo $PPID > '{marker}'; "
+            out.write(f"#!/bin/sh\nif mkdir '{lock}' 2>/dev/null; then echo $PPID > '{marker}'; "
                       f"sleep 30; fi\nexec '{RUVO_SIG}' \"$@\"\n")
         os.chmod(wrapper, 0o755)
         paths = ["--", self.samples, self.clean]

@@ -12,6 +12,8 @@ namespace {
 constexpr std::string_view kPathKey = "{\"path\": ";
 constexpr std::string_view kNumberKey = ", \"number\": ";
 constexpr std::string_view kErrnoKey = ", \"errno\": ";
+constexpr std::string_view kTitleKey = ", \"title\": ";
+constexpr std::string_view kErrorKey = ", \"error\": ";
 
 // The length of the JSON string starting at text[0] (a quote), its closing
 // quote included; 0 when it does not close.
@@ -26,8 +28,20 @@ std::size_t StringLength(std::string_view text) {
     return 0;
 }
 
-// The decimal number at the start of `text` (digits only, as written).
-std::optional<std::int32_t> LeadingNumber(std::string_view text, bool allowMinus) {
+// Whether `text` is exactly `key`, a JSON string and the closing brace.
+bool StringFieldEnds(std::string_view text, std::string_view key) {
+    if (text.substr(0, key.size()) != key) {
+        return false;
+    }
+    text.remove_prefix(key.size());
+    const std::size_t length = text.empty() || text[0] != '"' ? 0 : StringLength(text);
+    return length > 0 && text.substr(length) == "}";
+}
+
+// The decimal number at the start of `text` (digits only, as written), and
+// where it ends.
+std::optional<std::int32_t> LeadingNumber(std::string_view text, bool allowMinus,
+                                          std::size_t& end) {
     std::size_t i = 0;
     const bool negative = allowMinus && !text.empty() && text[0] == '-';
     i += negative ? 1 : 0;
@@ -43,6 +57,7 @@ std::optional<std::int32_t> LeadingNumber(std::string_view text, bool allowMinus
     if (value < INT32_MIN || value > INT32_MAX) {
         return std::nullopt;
     }
+    end = i;
     return static_cast<std::int32_t>(value);
 }
 
@@ -53,11 +68,14 @@ std::string ScanMatchLine(const std::string& path, const SignatureRecord& record
            ", \"title\": " + JsonFromTitle(record.Title()) + "}\n";
 }
 
+std::string UnreadReason(const FileScan& scan) {
+    return scan.notRegular ? "not a regular file" : std::strerror(scan.error);
+}
+
 std::string ScanUnreadLine(const FileScan& scan) {
     const int error = scan.notRegular ? 0 : scan.error;
-    const std::string reason = scan.notRegular ? "not a regular file" : std::strerror(scan.error);
     return "{\"path\": " + JsonFromPath(scan.path) + ", \"errno\": " + std::to_string(error) +
-           ", \"error\": " + JsonFromPath(reason) + "}\n";
+           ", \"error\": " + JsonFromPath(UnreadReason(scan)) + "}\n";
 }
 
 std::optional<ScanLine> ParseScanLine(std::string_view line) {
@@ -80,8 +98,9 @@ std::optional<ScanLine> ParseScanLine(std::string_view line) {
         return std::nullopt;
     }
     line.remove_prefix(match ? kNumberKey.size() : kErrnoKey.size());
-    const std::optional<std::int32_t> value = LeadingNumber(line, match);
-    if (!value || line.back() != '}') {
+    std::size_t end = 0;
+    const std::optional<std::int32_t> value = LeadingNumber(line, match, end);
+    if (!value || !StringFieldEnds(line.substr(end), match ? kTitleKey : kErrorKey)) {
         return std::nullopt;
     }
     if (match) {
@@ -97,10 +116,12 @@ ScansFromLines ReadScanLines(const std::vector<ScanTarget>& targets, const Signa
                              std::string_view text) {
     ScansFromLines read;
     read.scans.resize(targets.size());
-    std::unordered_map<std::string, std::size_t> byPath;
+    // A file listed twice (clean files inside the samples' folder) gets its
+    // lines in each place.
+    std::unordered_map<std::string, std::vector<std::size_t>> byPath;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         read.scans[i].path = targets[i].path;
-        byPath.emplace(JsonFromPath(targets[i].path), i);
+        byPath[JsonFromPath(targets[i].path)].push_back(i);
     }
     std::unordered_map<std::int32_t, int> byNumber;
     for (int i = 0; i < index.RecordCount(); ++i) {
@@ -127,20 +148,22 @@ ScansFromLines ReadScanLines(const std::vector<ScanTarget>& targets, const Signa
                            ", which is in neither folder";
             return read;
         }
-        FileScan& scan = read.scans[target->second];
-        if (!parsed->number) {
-            scan.error = parsed->error;
-            scan.notRegular = parsed->notRegular;
-            continue;
-        }
-        const auto record = byNumber.find(*parsed->number);
-        if (record == byNumber.end()) {
+        const auto record = parsed->number ? byNumber.find(*parsed->number) : byNumber.end();
+        if (parsed->number && record == byNumber.end()) {
             read.problem = "line " + std::to_string(lineNumber) + " names record " +
                            std::to_string(*parsed->number) +
                            ", which the database does not hold (was the scan made with another?)";
             return read;
         }
-        scan.records.push_back(record->second);
+        for (const std::size_t place : target->second) {
+            FileScan& scan = read.scans[place];
+            if (parsed->number) {
+                scan.records.push_back(record->second);
+            } else {
+                scan.error = parsed->error;
+                scan.notRegular = parsed->notRegular;
+            }
+        }
     }
     for (FileScan& scan : read.scans) {
         std::sort(scan.records.begin(), scan.records.end());

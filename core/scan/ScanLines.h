@@ -14,6 +14,8 @@
 // and one a file not read,
 //   {"path": "...", "errno": N, "error": "..."}   (errno 0: not a regular file).
 std::string ScanMatchLine(const std::string& path, const SignatureRecord& record);
+// Why a file was not read, in a few words ("No such file or directory").
+std::string UnreadReason(const FileScan& scan);
 std::string ScanUnreadLine(const FileScan& scan);
 
 // One such line read back. The path is kept as the JSON string it was

@@ -351,6 +351,7 @@ TEST_F(RuvoSigScan, TestFromScanLinesGivesTheReportOfItsOwnScan) {
         "[Unused]\nsignature = CC CC CC CC\nep_only = true\n\n");
     Put("samples/s1.exe", Pe("60 E8 00 00 00"));
     Put("samples/deep/s2.exe", Pe("90 90 90 90"));
+    Put("samples/deep/s4.exe", Pe("60 E8 00 00 01"));
     Put("samples/s3.exe", Pe("55 8B EC 00"));
     Put("clean/c1.dll", Pe("55 8B EC 83"));
     Put("clean/c2.dll", Pe("33 C0 C3 00"));
@@ -373,6 +374,22 @@ TEST_F(RuvoSigScan, TestFromScanLinesGivesTheReportOfItsOwnScan) {
         EXPECT_EQ(got.status, 0) << got.err;
         EXPECT_EQ(got.out, expected.out);
     }
+
+    // Clean files inside the samples' folder are counted in both places.
+    const std::vector<std::string> overlapping = {"test", "--samples", Path("samples"), "--clean",
+                                                  Path("samples/deep")};
+    const ProcessResult samplesOnly =
+        Run({"scan", "--json", "-r", "db.txt", "--", Path("samples")});
+    Put("samples.jsonl", samplesOnly.out);
+    std::vector<std::string> fromOverlap = overlapping;
+    fromOverlap.insert(fromOverlap.end(), {"--from-scan", "samples.jsonl", "db.txt"});
+    std::vector<std::string> scannedOverlap = overlapping;
+    scannedOverlap.push_back("db.txt");
+    const ProcessResult overlapExpected = Run(scannedOverlap);
+    ASSERT_EQ(overlapExpected.status, 0) << overlapExpected.err;
+    EXPECT_NE(overlapExpected.out.find("     1        2        1  [A]"), std::string::npos)
+        << overlapExpected.out;
+    EXPECT_EQ(Run(fromOverlap).out, overlapExpected.out);
 
     const struct {
         std::string lines;

@@ -24,8 +24,11 @@ TEST(ScanLinesTest, LinesReadBackAsTheyWereWritten) {
     EXPECT_FALSE(unread->number);
     EXPECT_EQ(unread->error, ENOENT);
     EXPECT_FALSE(unread->notRegular);
+    EXPECT_TRUE(ParseScanLine("{\"path\": \"/a\", \"number\": 1, \"title\": \"[A]\"}"));
     FileScan fifo{path, {}, 0, true};
-    EXPECT_TRUE(ParseScanLine(ScanUnreadLine(fifo))->notRegular);
+    const std::optional<ScanLine> notRegular = ParseScanLine(ScanUnreadLine(fifo));
+    ASSERT_TRUE(notRegular);
+    EXPECT_TRUE(notRegular->notRegular);
 }
 
 TEST(ScanLinesTest, OtherLinesAreRefused) {
@@ -33,7 +36,11 @@ TEST(ScanLinesTest, OtherLinesAreRefused) {
          {"", "{}", "{\"path\": \"/a\"}", "{\"path\": \"/a, \"number\": 1}",
           "{\"path\": /a, \"number\": 1}", "{\"path\": \"/a\", \"number\": x}",
           "{\"path\": \"/a\", \"number\": 99999999999}", "{\"path\": \"/a\", \"number\": 1",
-          "{\"path\": \"/a\", \"errno\": -2}", "{\"path\": \"/a\\\", \"number\": 1}"}) {
+          "{\"path\": \"/a\", \"errno\": -2}", "{\"path\": \"/a\\\", \"number\": 1}",
+          "{\"path\": \"/a\", \"number\": 1junk, \"title\": \"[A]\"}",
+          "{\"path\": \"/a\", \"number\": 1, \"title\": \"[A]\"} {}",
+          "{\"path\": \"/a\", \"number\": 1, \"error\": \"x\"}",
+          "{\"path\": \"/a\", \"errno\": 2, \"title\": \"x\"}"}) {
         EXPECT_FALSE(ParseScanLine(line)) << line;
     }
 }
