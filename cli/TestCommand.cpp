@@ -15,7 +15,6 @@
 #include "scan/HitReport.h"
 #include "scan/HitReportJson.h"
 #include "scan/ScanLines.h"
-#include "scan/ScanTargets.h"
 #include "scan/SignatureIndex.h"
 
 namespace {
@@ -65,9 +64,7 @@ public:
                 return kExitFailure;
             }
             oldIndex = std::make_unique<SignatureIndex>(*oldStore);
-            std::vector<ScanTarget> all = run.sampleTargets;
-            all.insert(all.end(), run.cleanTargets.begin(), run.cleanTargets.end());
-            before = ScanFiles(all, *oldIndex);
+            before = ScanFiles(run.AllTargets(), *oldIndex);
         }
         const HitReport report =
             oldIndex ? MakeHitReport(index, run.samples, run.clean, oldIndex.get(), before)
@@ -79,12 +76,7 @@ public:
 private:
     // The files of both folders as the scan lines of --from-scan tell them.
     bool ReadScans(const SignatureIndex& index, CheckResult& run) const {
-        run.sampleTargets = ExpandScanTargets({samples_}, true);
-        if (!clean_.empty()) {
-            run.cleanTargets = ExpandScanTargets({clean_}, true);
-        }
-        std::vector<ScanTarget> all = run.sampleTargets;
-        all.insert(all.end(), run.cleanTargets.begin(), run.cleanTargets.end());
+        ListCheckFiles({samples_, clean_}, run);
         std::string lines;
         for (const std::string& path : fromScan_) {
             std::ifstream in(path, std::ios::binary);
@@ -96,7 +88,7 @@ private:
             }
             lines += text.str();
         }
-        ScansFromLines read = ReadScanLines(all, index, lines);
+        ScansFromLines read = ReadScanLines(run.AllTargets(), index, lines);
         if (!read.problem.empty()) {
             Fail(kExitFailure, "the scan lines do not fit: " + read.problem + ".");
             return false;
@@ -107,7 +99,7 @@ private:
                            std::make_move_iterator(cleanFrom));
         run.clean.assign(std::make_move_iterator(cleanFrom),
                          std::make_move_iterator(read.scans.end()));
-        run.report = MakeHitReport(index, run.samples, run.clean, nullptr, {});
+        CompleteCheck(index, run);
         return true;
     }
 

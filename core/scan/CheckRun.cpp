@@ -1,26 +1,42 @@
 #include "scan/CheckRun.h"
 
-CheckResult RunCheck(const SignatureIndex& index, const CheckFolders& folders,
-                     ScanProgress& progress) {
-    CheckResult result;
-    result.sampleTargets = ExpandScanTargets({folders.samples}, true, &progress);
+std::vector<ScanTarget> CheckResult::AllTargets() const {
+    std::vector<ScanTarget> all = sampleTargets;
+    all.insert(all.end(), cleanTargets.begin(), cleanTargets.end());
+    return all;
+}
+
+void ListCheckFiles(const CheckFolders& folders, CheckResult& result,
+                    const ScanProgress* progress) {
+    result.sampleTargets = ExpandScanTargets({folders.samples}, true, progress);
     if (!folders.clean.empty()) {
-        result.cleanTargets = ExpandScanTargets({folders.clean}, true, &progress);
+        result.cleanTargets = ExpandScanTargets({folders.clean}, true, progress);
     }
     result.sampleFiles = result.sampleTargets.size();
     result.cleanFiles = result.cleanTargets.size();
+}
+
+void CompleteCheck(const SignatureIndex& index, CheckResult& result) {
+    result.samplesRead = result.samples.size();
+    result.cleanRead = result.clean.size();
+    result.samplesIdentified = 0;
+    for (const FileScan& scan : result.samples) {
+        result.samplesIdentified += scan.records.empty() ? 0 : 1;
+    }
+    result.report = MakeHitReport(index, result.samples, result.clean, nullptr, {});
+}
+
+CheckResult RunCheck(const SignatureIndex& index, const CheckFolders& folders,
+                     ScanProgress& progress) {
+    CheckResult result;
+    ListCheckFiles(folders, result, &progress);
     progress.SetTotal(result.sampleFiles + result.cleanFiles);
     result.samples = ScanFiles(result.sampleTargets, index, 0, &progress);
     result.cleanSkipped = progress.Stopping() && !result.cleanTargets.empty();
     if (!progress.Stopping()) {
         result.clean = ScanFiles(result.cleanTargets, index, 0, &progress);
     }
-    result.samplesRead = result.samples.size();
-    result.cleanRead = result.clean.size();
     result.stopped = progress.Stopping();
-    for (const FileScan& scan : result.samples) {
-        result.samplesIdentified += scan.records.empty() ? 0 : 1;
-    }
-    result.report = MakeHitReport(index, result.samples, result.clean, nullptr, {});
+    CompleteCheck(index, result);
     return result;
 }

@@ -28,7 +28,19 @@ struct CheckResult {
     bool stopped = false;
     // Stopped before the first clean file: the clean hits are not known.
     bool cleanSkipped = false;
+
+    // The samples, then the clean files.
+    std::vector<ScanTarget> AllTargets() const;
 };
+
+// Lists the files of both folders into `result` (listing no more once
+// `progress`, when given, is stopped).
+void ListCheckFiles(const CheckFolders& folders, CheckResult& result,
+                    const ScanProgress* progress = nullptr);
+
+// The counts and the report of `result`'s samples and clean files, however
+// they were scanned.
+void CompleteCheck(const SignatureIndex& index, CheckResult& result);
 
 // What `ruvo-sig test` reports, without a baseline: the samples, then the
 // clean files, scanned on every core with `progress` counting them. Once

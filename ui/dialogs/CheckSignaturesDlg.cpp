@@ -146,6 +146,15 @@ void CCheckSignaturesDlg::StoreChanged() {
     lintTimer_->start();
 }
 
+std::shared_ptr<const OwningStore> CCheckSignaturesDlg::StoreCopy() {
+    try {
+        return CopyStore(host_.Store());
+    } catch (const std::bad_alloc&) {
+        SetDlgItemText(IDC_PROGRESS, kNoMemory);
+        return nullptr;
+    }
+}
+
 void CCheckSignaturesDlg::StartLint() {
     if (lint_.Running()) {
         lintAgain_ = true;
@@ -153,11 +162,8 @@ void CCheckSignaturesDlg::StartLint() {
     }
     lintAgain_ = false;
     lintStale_ = false;
-    std::shared_ptr<const OwningStore> store;
-    try {
-        store = CopyStore(host_.Store());
-    } catch (const std::bad_alloc&) {
-        SetDlgItemText(IDC_PROGRESS, kNoMemory);
+    const std::shared_ptr<const OwningStore> store = StoreCopy();
+    if (!store) {
         return;
     }
     lint_.Start(
@@ -182,18 +188,11 @@ void CCheckSignaturesDlg::StartLint() {
 }
 
 void CCheckSignaturesDlg::OnBrowseSamples() {
-    const std::string folder = BrowseForFolder(Window(), "Samples to identify", kBrowseFolderFlags);
-    if (!folder.empty()) {
-        SetDlgItemPath(IDC_SAMPLES_FOLDER, folder);
-    }
+    BrowseForFolderInto(IDC_SAMPLES_FOLDER, "Samples to identify");
 }
 
 void CCheckSignaturesDlg::OnBrowseClean() {
-    const std::string folder =
-        BrowseForFolder(Window(), "Clean files no record may match", kBrowseFolderFlags);
-    if (!folder.empty()) {
-        SetDlgItemPath(IDC_CLEAN_FOLDER, folder);
-    }
+    BrowseForFolderInto(IDC_CLEAN_FOLDER, "Clean files no record may match");
 }
 
 void CCheckSignaturesDlg::OnSamplesChange() {
@@ -223,11 +222,8 @@ void CCheckSignaturesDlg::OnRun() {
                    "No samples !", MB_ICONERROR | MB_OK);
         return;
     }
-    std::shared_ptr<const OwningStore> store;
-    try {
-        store = CopyStore(host_.Store());
-    } catch (const std::bad_alloc&) {
-        SetDlgItemText(IDC_PROGRESS, kNoMemory);
+    const std::shared_ptr<const OwningStore> store = StoreCopy();
+    if (!store) {
         return;
     }
     progress_ = std::make_shared<ScanProgress>();

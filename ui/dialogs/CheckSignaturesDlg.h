@@ -11,6 +11,7 @@
 #include "platform/ListCtrl.h"
 #include "quality/CheckTable.h"
 #include "scan/ScanProgress.h"
+#include "store/OwningStore.h"
 
 class QTimer;
 
@@ -68,6 +69,8 @@ private:
     void OnTableHeaderClick(NotifyInfo& info);
     void OnTableDoubleClick(NotifyInfo& info);
 
+    // What a job reads while the store changes; null (and said) when memory is short.
+    std::shared_ptr<const OwningStore> StoreCopy();
     void StartLint();
     void RunDone(RunOutcome outcome);
     void ShowProgress();

@@ -102,11 +102,7 @@ bool CMakeSignatureDlg::OnInitDialog() {
 }
 
 void CMakeSignatureDlg::OnBrowseFolder() {
-    const std::string folder =
-        BrowseForFolder(Window(), "Path to different files", kBrowseFolderFlags);
-    if (!folder.empty()) {
-        SetDlgItemPath(IDC_FOLDER, folder);
-    }
+    BrowseForFolderInto(IDC_FOLDER, "Path to different files");
 }
 
 void CMakeSignatureDlg::OnStartVa() {
@@ -140,9 +136,13 @@ void CMakeSignatureDlg::OnCleanChange() {
     PlatformService::Current().SetSetting(kCleanSetting, GetDlgItemPath(IDC_CLEAN_FOLDER));
 }
 
+CleanHitsPlot* CMakeSignatureDlg::Plot() const {
+    return dynamic_cast<CleanHitsPlot*>(GetDlgItem(IDC_CLEAN_PLOT));
+}
+
 void CMakeSignatureDlg::ForgetCut() {
     shortened_.clear();
-    if (auto* plot = dynamic_cast<CleanHitsPlot*>(GetDlgItem(IDC_CLEAN_PLOT))) {
+    if (CleanHitsPlot* plot = Plot()) {
         plot->SetCurve({}, 0);
     }
 }
@@ -229,11 +229,7 @@ void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
 }
 
 void CMakeSignatureDlg::OnBrowseClean() {
-    const std::string folder =
-        BrowseForFolder(Window(), "Clean files the signature must not match", kBrowseFolderFlags);
-    if (!folder.empty()) {
-        SetDlgItemPath(IDC_CLEAN_FOLDER, folder);
-    }
+    BrowseForFolderInto(IDC_CLEAN_FOLDER, "Clean files the signature must not match");
 }
 
 void CMakeSignatureDlg::OnShortest() {
@@ -263,7 +259,7 @@ void CMakeSignatureDlg::OnShortest() {
     }
     shortened_ = found.signature;
     dump_.SetWindowText(FormatSignatureDump(shortened_));
-    if (auto* plot = dynamic_cast<CleanHitsPlot*>(GetDlgItem(IDC_CLEAN_PLOT))) {
+    if (CleanHitsPlot* plot = Plot()) {
         plot->SetCurve(found.cleanHitsByLength, SignatureRecord::ByteCountOf(shortened_.size()));
     }
     std::string outcome = ShortestOutcomeText(found, minimum);

@@ -11,6 +11,8 @@
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 
+class CleanHitsPlot;
+
 // Builds a new signature from a folder of sample files and appends it, with a
 // title and a hint, to the host's store.
 class CMakeSignatureDlg : public CDialog {
@@ -49,6 +51,7 @@ private:
     void OnBrowseClean();
     void OnCleanChange();
     void ForgetCut();
+    CleanHitsPlot* Plot() const;
     // Cuts the made signature to its shortest beginning no clean file holds.
     void OnShortest();
 

@@ -113,27 +113,25 @@ bool COrganizerDlg::ShowRecord(std::int32_t number, std::string_view signature) 
 }
 
 bool COrganizerDlg::SelectByNumber(std::int32_t number, const std::string_view* signature) {
-    const auto wanted = [&](const SignatureRecord* record) {
-        return record != nullptr && record->number == number &&
-               (signature == nullptr || record->Signature() == *signature);
-    };
+    const SignatureRecord* wanted = nullptr;
+    for (int i = 0; i < store_.GetCount() && wanted == nullptr; ++i) {
+        const SignatureRecord* record = store_.GetAt(i);
+        if (record->number == number &&
+            (signature == nullptr || record->Signature() == *signature)) {
+            wanted = record;
+        }
+    }
     // A record asked for by signature too is shown only when it is there;
     // Go sorts and clears the selection whatever it finds.
-    if (signature != nullptr) {
-        bool held = false;
-        for (int i = 0; i < store_.GetCount() && !held; ++i) {
-            held = wanted(store_.GetAt(i));
-        }
-        if (!held) {
-            return false;
-        }
+    if (signature != nullptr && wanted == nullptr) {
+        return false;
     }
     SortStore(store_, RecordSortKey::Number);
     SetSortColumn(RecordColumn::Number);
     recordList_.RedrawItems(0, store_.GetCount());
     ClearSelection();
-    for (int i = 0; i < store_.GetCount(); ++i) {
-        if (wanted(store_.GetAt(i))) {
+    for (int i = 0; wanted != nullptr && i < store_.GetCount(); ++i) {
+        if (store_.GetAt(i) == wanted) {
             currentIndex_ = i;
             SelectCurrent();
             return true;

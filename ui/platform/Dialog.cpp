@@ -18,6 +18,7 @@
 #include "platform/Menu.h"
 #include "platform/PlatformService.h"
 #include "platform/ResourceNames.h"
+#include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 
 namespace {
@@ -119,6 +120,13 @@ bool CDialog::ShowModeless() {
     window_->raise();
     window_->activateWindow();
     return true;
+}
+
+void CDialog::BrowseForFolderInto(int id, const std::string& title) {
+    const std::string folder = BrowseForFolder(Window(), title, kBrowseFolderFlags);
+    if (!folder.empty()) {
+        SetDlgItemPath(id, folder);
+    }
 }
 
 int CDialog::DoModal() {
