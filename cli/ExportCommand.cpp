@@ -49,9 +49,14 @@ public:
         }
         const ExportFormat format = Formats().at(format_);
         const std::string path = output_.empty() ? folder_ + "/" + ExportFileName(format) : output_;
+        // A link under the format's own name may have been planted; a path the user named is
+        // followed.
+        const auto links =
+            output_.empty() ? AtomicFileWriter::Links::Replace : AtomicFileWriter::Links::Follow;
         YaraExportCounts written;
-        const bool saved = format == ExportFormat::Yara ? WriteYaraRules(*store, path, &written)
-                                                        : WriteExportFile(format, *store, path);
+        const bool saved = format == ExportFormat::Yara
+                               ? WriteYaraRules(*store, path, &written, links)
+                               : WriteExportFile(format, *store, path, links);
         if (!saved) {
             const int error = errno;
             return CannotWrite("'" + path + "'", error);

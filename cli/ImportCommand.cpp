@@ -56,12 +56,23 @@ public:
             total.pages += result.pages;
             total.added += result.added;
             total.duplicates += result.duplicates;
+            total.malformed += result.malformed;
+            if (result.outOfMemory) {
+                return Fail(kExitFailure,
+                            "not enough memory to import '" + source + "'; nothing was written.");
+            }
         }
         if (const int status = WriteDatabaseOutput(*store, output_); status != 0) {
             return status;
         }
         std::cerr << "import: " << total.pages << " pages read, " << total.added
-                  << " records added, " << total.duplicates << " duplicates dropped" << std::endl;
+                  << " records added, " << total.duplicates << " duplicates dropped";
+        if (total.malformed > 0) {
+            std::cerr << ", " << total.malformed
+                      << " records refused (a title or signature longer than a record holds, or "
+                         "holding a NUL byte)";
+        }
+        std::cerr << std::endl;
         return 0;
     }
 

@@ -84,8 +84,13 @@ public:
         if (unreadBlocks > 0) {
             std::fprintf(stderr,
                          "lint: %d blocks were not read as records (%d without an ep_only line, "
-                         "%d with a broken signature or ep_only line)\n",
-                         unreadBlocks, counts.rejected, counts.discarded);
+                         "%d too long or holding a NUL byte, %d with a broken signature or "
+                         "ep_only line)\n",
+                         unreadBlocks, counts.rejected - counts.malformed, counts.malformed,
+                         counts.discarded);
+        }
+        for (const std::string& fault : counts.faults) {
+            std::fprintf(stderr, "lint: not read: %s\n", fault.c_str());
         }
         return failed || cleanUnread || unreadBlocks > 0 ? kExitFailure : 0;
     }

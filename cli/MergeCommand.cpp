@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <iostream>
 
 #include "cli/Command.h"
@@ -8,6 +6,7 @@
 #include "cli/Output.h"
 #include "cli/StoreLoading.h"
 #include "files/AtomicFileWriter.h"
+#include "files/FileIdentity.h"
 
 namespace {
 
@@ -21,12 +20,16 @@ public:
         command->add_option("-o,--output", output_, "Database to write (default: standard output)");
         AddSortOption(*command, sort_);
         command->add_option("--reject", reject_,
-                            "File listing the incomplete records (removed when there are none)");
+                            "File listing the incomplete records (left empty when there are none); "
+                            "it may not name an input or the output");
         command->add_option("DB", databases_, "Database files")->required();
         return command;
     }
 
     int Run() override {
+        if (const int status = CheckRejectListPlace(); status != 0) {
+            return status;
+        }
         LoadCounts counts;
         std::string rejects;
         const auto store = LoadSortedStore(databases_, sort_, counts, rejects);
@@ -36,8 +39,10 @@ public:
         // The list is written and synced before the database and renamed into
         // place after it: a run failing on either leaves no new file, short of
         // that last rename failing.
+        // With no rejects the list is written empty, so that an old one is not taken for this
+        // run's.
         AtomicFileWriter rejectList(reject_);
-        const bool listRejects = !reject_.empty() && !rejects.empty();
+        const bool listRejects = !reject_.empty();
         if (listRejects && !Stage(rejectList, rejects)) {
             return CannotWriteRejects(rejectList.Error());
         }
@@ -47,16 +52,36 @@ public:
         if (listRejects && !rejectList.Commit()) {
             return CannotWriteRejects(rejectList.Error());
         }
-        if (!reject_.empty() && rejects.empty()) {
-            ::unlink(reject_.c_str());
-        }
         std::cerr << "merge: " << counts.added + counts.duplicates << " records read, "
                   << counts.duplicates << " duplicates dropped, " << counts.rejected
-                  << " records rejected" << std::endl;
+                  << " records rejected";
+        if (counts.malformed > 0) {
+            std::cerr << " (" << counts.malformed
+                      << " of them too long or holding a NUL byte; the reject list says which)";
+        }
+        std::cerr << std::endl;
         return 0;
     }
 
 private:
+    // The reject list replaces its file: it may be neither a database read nor the output.
+    int CheckRejectListPlace() const {
+        if (reject_.empty()) {
+            return 0;
+        }
+        std::vector<std::string> others = databases_;
+        if (!output_.empty()) {
+            others.push_back(output_);
+        }
+        for (const std::string& other : others) {
+            if (SameFile(reject_, other)) {
+                return Fail(kExitUsage, "the reject list '" + reject_ + "' is the same file as '" +
+                                            other + "'; name another file with --reject.");
+            }
+        }
+        return 0;
+    }
+
     static bool Stage(AtomicFileWriter& file, const std::string& text) {
         if (!file.Open()) {
             return false;

@@ -25,10 +25,17 @@ bool LoadDatabases(const std::vector<std::string>& paths, SignatureStore& store,
                  "cannot read the database '" + path + "'; check that it names a readable file.");
             return false;
         }
+        if (result.outOfMemory) {
+            Fail(kExitFailure,
+                 "not enough memory to read the database '" + path + "'; nothing was written.");
+            return false;
+        }
         counts.added += result.added;
         counts.duplicates += result.duplicates;
         counts.rejected += result.rejected;
         counts.discarded += result.discarded;
+        counts.malformed += result.malformed;
+        counts.faults.insert(counts.faults.end(), result.faults.begin(), result.faults.end());
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "cli/Command.h"
@@ -39,7 +40,14 @@ int main(int argc, char** argv) {
     }
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (subcommands[i]->parsed()) {
-            return commands[i]->Run();
+            // Files are staged and renamed into place only once whole, so a
+            // command that runs out of memory has replaced nothing.
+            try {
+                return commands[i]->Run();
+            } catch (const std::bad_alloc&) {
+                return Fail(kExitFailure,
+                            "not enough memory; the command stopped and replaced no file.");
+            }
         }
     }
     return kExitUsage;

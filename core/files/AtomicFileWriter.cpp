@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -66,9 +68,26 @@ std::string ProcPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Removes temporary files of the prefix that no writer holds any more: a
-// writer locks its file for its whole life, and a killed one lets go.
-void RemoveLeftovers(int folder, const std::string& prefix) {
+// Whether `name` is one of the temporary names TemporaryPrefix and
+// RandomSuffix make, for any target.
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::string_view kStart = ".ruvo-";
+    constexpr std::size_t kHashLength = 8;
+    if (name.size() != kStart.size() + kHashLength + 1 + kSuffixLength ||
+        !name.starts_with(kStart) || name[kStart.size() + kHashLength] != '-') {
+        return false;
+    }
+    const std::string_view hash = name.substr(kStart.size(), kHashLength);
+    const std::string_view suffix = name.substr(kStart.size() + kHashLength + 1);
+    return hash.find_first_not_of("0123456789abcdef") == std::string_view::npos &&
+           std::all_of(suffix.begin(), suffix.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporary files in the folder that no writer holds any more,
+// whichever file they were for: a writer locks its file for its whole life,
+// and a killed one lets go.
+void RemoveLeftovers(int folder) {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) {
         return;
@@ -81,7 +100,7 @@ void RemoveLeftovers(int folder, const std::string& prefix) {
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(list.get())) {
         const std::string_view name = entry->d_name;
-        if (name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix)) {
+        if (IsTemporaryName(name)) {
             names.emplace_back(name);
         }
     }
@@ -154,8 +173,8 @@ bool CannotMakeUnnamed(int error) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string target, Staging staging)
-    : path_(std::move(target)), staging_(staging) {}
+AtomicFileWriter::AtomicFileWriter(std::string target, Links links, Staging staging)
+    : path_(std::move(target)), links_(links), staging_(staging) {}
 
 AtomicFileWriter::~AtomicFileWriter() {
     Discard();
@@ -164,7 +183,9 @@ AtomicFileWriter::~AtomicFileWriter() {
 bool AtomicFileWriter::Open() {
     Discard();
     error_ = 0;
-    if (!FindWriteTarget(path_, target_)) {
+    const bool found = links_ == Links::Follow ? FindWriteTarget(path_, target_)
+                                               : FindOwnNameWriteTarget(path_, target_);
+    if (!found) {
         return Fail(errno);
     }
     if (target_.kind == WriteTarget::Kind::Replace) {
@@ -198,7 +219,7 @@ bool AtomicFileWriter::OpenReplacement() {
         return Fail(errno);
     }
     prefix_ = TemporaryPrefix(target_.name);
-    RemoveLeftovers(folder_.Get(), prefix_);
+    RemoveLeftovers(folder_.Get());
     // An existing file's mode is set once the text is safe from other eyes.
     const mode_t mode = target_.exists ? 0600 : 0666;
     int fd = staging_ == Staging::Unnamed ? OpenUnnamed(folder_.Get(), mode) : -1;

@@ -25,11 +25,16 @@ class AtomicFileWriter {
 public:
     // Where the text waits for Commit: an unnamed file, which nothing can leave
     // behind (a named one where the file system cannot make it), or a hidden
-    // file named ".ruvo-<hash of the name>-XXXXXX", whose leftovers the next
-    // writer of the same file removes.
+    // file named ".ruvo-<hash of the name>-XXXXXX", whose leftovers (of any
+    // name, once no writer holds them) the next writer in the folder removes.
     enum class Staging { Unnamed, Named };
+    // Whether the target's links are followed (a path the user named) or a
+    // link at the target is replaced as any other file would be (a name the
+    // program chose, where anyone who may write the folder could plant one).
+    enum class Links { Follow, Replace };
 
-    explicit AtomicFileWriter(std::string target, Staging staging = Staging::Unnamed);
+    explicit AtomicFileWriter(std::string target, Links links = Links::Follow,
+                              Staging staging = Staging::Unnamed);
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
     ~AtomicFileWriter();
@@ -53,6 +58,7 @@ private:
     void Discard();
 
     std::string path_;
+    Links links_;
     Staging staging_;
     WriteTarget target_;
     UniqueFd folder_;

@@ -64,6 +64,23 @@ int TextLineReader::Peek() {
     return static_cast<unsigned char>(data_[position_]);
 }
 
+bool TextLineReader::NextLine(std::string& line, bool& cut) {
+    if (!Next(line)) {
+        return false;
+    }
+    cut = line.size() == maxPiece_ && line.back() != '\n';
+    if (cut) {
+        std::string rest;
+        while (rest.empty() || rest.back() != '\n') {
+            if (!Next(rest)) {
+                break;
+            }
+        }
+        line.pop_back();
+    }
+    return true;
+}
+
 bool TextLineReader::Next(std::string& piece) {
     piece.clear();
     while (piece.size() < maxPiece_) {

@@ -26,6 +26,11 @@ public:
     // The next piece, its LF included when the line ended inside it; false at
     // the end of the file or on a read error.
     bool Next(std::string& piece);
+    // The next line whole, its LF included, when it holds at most one byte
+    // less than a piece; a longer line gives its first piece less one byte,
+    // with `cut` set, and its rest is passed over, never taken for lines of
+    // its own.
+    bool NextLine(std::string& line, bool& cut);
 
 private:
     int Peek();

@@ -76,6 +76,19 @@ bool SameNode(const std::string& path, const struct stat& node) {
            info.st_ino == node.st_ino;
 }
 
+// A Replace target at `path`: its folder and last component.
+bool SplitReplaced(std::string path, WriteTarget& target) {
+    const std::size_t slash = path.rfind('/');
+    target.folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    target.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (target.name.empty()) {
+        errno = EISDIR;
+        return false;
+    }
+    target.path = std::move(path);
+    return true;
+}
+
 }  // namespace
 
 bool FindWriteTarget(const std::string& path, WriteTarget& target) {
@@ -110,13 +123,27 @@ bool FindWriteTarget(const std::string& path, WriteTarget& target) {
         target.path = path;
         return true;
     }
-    const std::size_t slash = end.rfind('/');
-    target.folder = slash == std::string::npos ? "." : slash == 0 ? "/" : end.substr(0, slash);
-    target.name = slash == std::string::npos ? end : end.substr(slash + 1);
-    if (target.name.empty()) {
-        errno = EISDIR;
+    return SplitReplaced(std::move(end), target);
+}
+
+bool FindOwnNameWriteTarget(const std::string& path, WriteTarget& target) {
+    target = WriteTarget();
+    if (path.empty()) {
+        errno = ENOENT;
         return false;
     }
-    target.path = std::move(end);
-    return true;
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+        if (errno != ENOENT) {
+            return false;
+        }
+    } else if (S_ISDIR(entry.st_mode)) {
+        errno = EISDIR;
+        return false;
+    } else if (S_ISREG(entry.st_mode)) {
+        // Only a regular file's mode and owner carry over to its replacement.
+        target.exists = true;
+        target.info = entry;
+    }
+    return SplitReplaced(path, target);
 }

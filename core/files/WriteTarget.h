@@ -34,3 +34,9 @@ struct WriteTarget {
 // nothing to write to: ELOOP for a link loop, EISDIR for a folder, or what the
 // system said about the path.
 bool FindWriteTarget(const std::string& path, WriteTarget& target);
+
+// The same for a name the program chose itself (a fixed export name, a
+// backup): whatever stands at `path`, a link among them, is replaced by a new
+// file there, never written through. False with errno set for a folder or
+// what the system said about the path.
+bool FindOwnNameWriteTarget(const std::string& path, WriteTarget& target);

@@ -9,27 +9,36 @@
 #include "store/NormalizeLine.h"
 #include "store/RecordDraft.h"
 #include "text/AnsiText.h"
+#include "text/Limits.h"
 
 namespace {
 
 // Reads one page into the batch, keeping at most one record open.
 class PageReader {
 public:
-    explicit PageReader(StoreBatchAdder& batch) : batch_(batch) {}
+    PageReader(StoreBatchAdder& batch, ImportResult& result) : batch_(batch), result_(result) {}
 
-    void Line(std::string_view piece) {
+    // A line, or its first kMaxReadLine bytes when it is `overlong`.
+    void Line(std::string_view piece, bool overlong) {
         piece = LineBeforeBreak(piece);
-        if (piece.empty()) {
+        const std::size_t nul = piece.find('\0');
+        piece = piece.substr(0, nul);
+        if (piece.empty() && nul == std::string_view::npos) {
             draft_.Close();
             return;
         }
         const std::string_view line = NormalizedLine(piece, line_);
+        // A NUL or a cut would lose bytes of a title or signature unseen.
+        const bool lost = nul != std::string_view::npos || overlong;
         if (line.compare(0, 5, "&#91;") == 0) {
             draft_.Open(DecodePageTitle(line));
+            MarkLost(lost);
         } else if (AnsiStartsWithNoCase(line, "signature = ")) {
             Signature(std::string_view(line).substr(12));
+            MarkLost(lost);
         } else if (AnsiStartsWithNoCase(line, "signature =")) {
             Signature(std::string_view(line).substr(11));
+            MarkLost(lost);
         } else if (AnsiStartsWithNoCase(line, "ep_only = true")) {
             Complete(1);
         } else if (AnsiStartsWithNoCase(line, "ep_only = false")) {
@@ -45,14 +54,27 @@ private:
         draft_.SetSignature(DecodePageSignature(text));
     }
 
+    void MarkLost(bool lost) {
+        if (lost && draft_.IsOpen()) {
+            draft_.SetFault("a NUL byte or a line longer than 65536 bytes");
+        }
+    }
+
     void Complete(std::uint8_t epOnly) {
         if (!draft_.IsOpen()) {
+            return;
+        }
+        // Stored, it would not be the record the page holds.
+        if (draft_.IsFaulty()) {
+            ++result_.malformed;
+            draft_.Close();
             return;
         }
         batch_.Add(draft_.Finish(epOnly, 0));
     }
 
     StoreBatchAdder& batch_;
+    ImportResult& result_;
     RecordDraft draft_;
     std::string line_;
 };
@@ -63,20 +85,27 @@ UniqueFd OpenPage(const std::string& path) {
 
 void ReadPage(StoreBatchAdder& batch, const UniqueFd& file, ImportResult& result) {
     ++result.pages;
-    PageReader page(batch);
+    PageReader page(batch, result);
     try {
-        TextLineReader reader(file.Get());
-        std::string piece;
-        while (reader.Next(piece)) {
-            page.Line(piece);
+        TextLineReader reader(file.Get(), kMaxReadLine + 1);
+        std::string line;
+        bool overlong = false;
+        while (reader.NextLine(line, overlong)) {
+            page.Line(line, overlong);
         }
     } catch (const std::bad_alloc&) {
-        // Out of memory: keep the records read so far.
+        result.outOfMemory = true;
     }
 }
 
 ImportResult Finish(StoreBatchAdder& batch, ImportResult result) {
+    // A page read only in part would add fewer records than it holds, unseen.
+    if (result.outOfMemory) {
+        batch.Abandon();
+        return result;
+    }
     const StoreBatchAdder::Outcome outcome = batch.Commit();
+    result.outOfMemory = outcome.dropped > 0;
     result.added = outcome.added;
     result.duplicates = outcome.refused;
     return result;

@@ -11,6 +11,11 @@ struct ImportResult {
     int pages = 0;       // files that could be read
     int added = 0;       // records that went into the store
     int duplicates = 0;  // complete records refused as already stored
+    // Complete records refused because a title or signature is longer than
+    // the record holds, or held a NUL byte.
+    int malformed = 0;
+    // Memory ran out: nothing was added and the counter is as it was.
+    bool outOfMemory = false;
 };
 
 // Adds every complete record of a page saved from the forum to the store,

@@ -102,19 +102,21 @@ bool WriteExport(ExportFormat format, const SignatureStore& store, const std::st
         errno = EINVAL;
         return false;
     }
-    return WriteExportFile(format, store, (folder.empty() ? "." : folder) + "/" + name);
+    return WriteExportFile(format, store, (folder.empty() ? "." : folder) + "/" + name,
+                           AtomicFileWriter::Links::Replace);
 }
 
-bool WriteExportFile(ExportFormat format, const SignatureStore& store, const std::string& path) {
+bool WriteExportFile(ExportFormat format, const SignatureStore& store, const std::string& path,
+                     AtomicFileWriter::Links links) {
     if (format == ExportFormat::Yara) {
-        return WriteYaraRules(store, path);
+        return WriteYaraRules(store, path, nullptr, links);
     }
     const ExportWriter* writer = WriterFor(format);
     if (writer == nullptr) {
         errno = EINVAL;
         return false;
     }
-    return WriteStoreFile(path, store, writer->header, writer->record, writer->trailer);
+    return WriteStoreFile(path, store, writer->header, writer->record, writer->trailer, links);
 }
 
 std::string FormatExport(ExportFormat format, const SignatureStore& store) {

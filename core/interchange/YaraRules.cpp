@@ -194,10 +194,10 @@ std::string FormatYaraRules(const SignatureStore& store, YaraExportCounts* count
     return out;
 }
 
-bool WriteYaraRules(const SignatureStore& store, const std::string& path,
-                    YaraExportCounts* counts) {
+bool WriteYaraRules(const SignatureStore& store, const std::string& path, YaraExportCounts* counts,
+                    AtomicFileWriter::Links links) {
     const std::string text = FormatYaraRules(store, counts);
-    AtomicFileWriter file(path);
+    AtomicFileWriter file(path, links);
     if (!file.Open()) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "files/AtomicFileWriter.h"
 #include "store/SignatureStore.h"
 
 struct YaraExportCounts {
@@ -24,6 +25,8 @@ struct YaraExportCounts {
 std::string FormatYaraRules(const SignatureStore& store, YaraExportCounts* counts = nullptr);
 
 // FormatYaraRules into `path`, replacing the file whole or not at all; false,
-// with errno saying why, when it could not be written.
+// with errno saying why, when it could not be written. `links` says whether a
+// link at `path` is followed.
 bool WriteYaraRules(const SignatureStore& store, const std::string& path,
-                    YaraExportCounts* counts = nullptr);
+                    YaraExportCounts* counts = nullptr,
+                    AtomicFileWriter::Links links = AtomicFileWriter::Links::Follow);

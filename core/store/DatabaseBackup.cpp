@@ -28,7 +28,8 @@ bool CopyToBackup(const std::string& databasePath) {
     if (!source.IsValid()) {
         return false;
     }
-    AtomicFileWriter backup(backupPath);
+    // The backup's name is ours, not the user's: a link there is replaced, never written through.
+    AtomicFileWriter backup(backupPath, AtomicFileWriter::Links::Replace);
     if (!backup.Open()) {
         return false;
     }

@@ -7,6 +7,3 @@
 // The block of lines a record takes in a database file: title, signature,
 // ep_only, the comment when there is one, and an empty line; CR LF line ends.
 void AppendRecordBlock(std::string& out, const SignatureRecord& record);
-
-// The same without the ep_only line: how a rejected record is listed.
-void AppendRejectBlock(std::string& out, const SignatureRecord& record);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -21,8 +22,11 @@
 #include "store/RecordDraft.h"
 #include "store/StoreBatchAdder.h"
 #include "text/AnsiText.h"
+#include "text/Limits.h"
 
 namespace {
+
+static_assert(kMaxReadLine == 65536, "the reason given for an overlong line names the limit");
 
 // A database is read in pieces of at least this many bytes, one a core.
 constexpr std::uint64_t kBytesAPiece = 4 << 20;
@@ -70,6 +74,7 @@ struct ReadPiece {
     SignatureOrder bySignature;
     DatabaseReadResult counts;
     std::vector<std::string> rejects;
+    std::vector<std::string> faults;
     bool outOfMemory = false;
 };
 
@@ -80,20 +85,35 @@ public:
     DatabaseParser(const DatabaseParser&) = delete;
     DatabaseParser& operator=(const DatabaseParser&) = delete;
 
-    void Line(std::string_view piece) {
+    // A line, or its first kMaxReadLine bytes when it is `overlong`.
+    void Line(std::string_view piece, bool overlong) {
         piece = LineBeforeBreak(piece);
+        // A NUL ends a comment or ep_only line; a title or signature would lose bytes unseen.
+        const std::size_t nul = piece.find('\0');
+        piece = piece.substr(0, nul);
         if (piece.empty()) {
             return;
         }
         const std::string_view line = NormalizedLine(piece, line_);
+        const char* fault = nul != std::string_view::npos ? "holds a NUL byte"
+                            : overlong                    ? "line longer than 65536 bytes"
+                                                          : nullptr;
         if (line[0] == '[') {
             Title(line);
+            Fault("title", fault);
         } else if (AnsiStartsWithNoCase(line, "signature")) {
             Signature(line);
+            Fault("signature", fault);
         } else if (AnsiStartsWithNoCase(line, "ep_only")) {
             EpOnly(line);
         } else if (draft_.IsOpen()) {
             draft_.AppendComment(line);
+        }
+    }
+
+    void Fault(std::string_view field, const char* fault) {
+        if (fault != nullptr && draft_.IsOpen()) {
+            draft_.SetFault(std::string(field) + " " + fault);
         }
     }
 
@@ -137,6 +157,11 @@ private:
             Discard();
             return;
         }
+        // Stored, it would not be the record the file holds.
+        if (draft_.IsFaulty()) {
+            Reject();
+            return;
+        }
         // Room first, so that the record is never made without a place to go.
         std::vector<SignatureRecord*>& records = piece_.records;
         if (records.size() == records.capacity()) {
@@ -154,8 +179,12 @@ private:
         piece_.counts.anyRejected = true;
         ++piece_.counts.rejected;
         std::string block;
-        AppendRejectBlock(block, draft_.Current());
+        draft_.AppendRejectBlock(block);
         piece_.rejects.push_back(std::move(block));
+        if (draft_.IsFaulty()) {
+            ++piece_.counts.malformed;
+            piece_.faults.push_back(draft_.FaultLine());
+        }
         draft_.Close();
     }
 
@@ -164,14 +193,22 @@ private:
     std::string line_;
 };
 
+DatabaseReadResult OutOfMemory() {
+    DatabaseReadResult result;
+    result.opened = true;
+    result.outOfMemory = true;
+    return result;
+}
+
 // Parses one piece and sorts its records by signature. Out of memory, it
-// keeps what it read so far.
+// says so; the caller then takes nothing from it.
 void ParsePiece(TextLineReader& reader, ReadPiece& piece) {
     try {
         DatabaseParser parser(piece);
         std::string line;
-        while (reader.Next(line)) {
-            parser.Line(line);
+        bool overlong = false;
+        while (reader.NextLine(line, overlong)) {
+            parser.Line(line, overlong);
         }
         parser.End();
     } catch (const std::bad_alloc&) {
@@ -181,6 +218,36 @@ void ParsePiece(TextLineReader& reader, ReadPiece& piece) {
         piece.bySignature = OrderBySignature(piece.records.data(), piece.records.size());
     } catch (const std::bad_alloc&) {
         piece.bySignature = {};
+    }
+}
+
+// The list replaces the old one whole, once the read is over, or the old one
+// goes when nothing was rejected. The records are in the store by now: a list
+// that cannot be had for want of memory is as one that cannot be created.
+void WriteRejectList(const std::string& path, bool anyRejected, std::string_view text) {
+    if (!anyRejected) {
+        ::unlink(path.c_str());
+        return;
+    }
+    try {
+        AtomicFileWriter rejects(path, AtomicFileWriter::Links::Replace);
+        if (rejects.Open()) {
+            rejects.Write(text);
+            rejects.Commit();
+        }
+    } catch (const std::bad_alloc&) {
+        // Counted and reported all the same.
+    }
+}
+
+// Runs `read`, which changes the store only once it has read everything;
+// should memory run out on the way, the store is as it was.
+template <class Read>
+DatabaseReadResult UnlessOutOfMemory(const Read& read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
     }
 }
 
@@ -212,12 +279,20 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
     result.opened = true;
     StoreBatchAdder batch(store, recordCounter);
     std::string rejectList;
+    // A piece read only in part would leave a smaller store that looks whole.
+    result.outOfMemory = std::any_of(pieces.begin(), pieces.end(),
+                                     [](const ReadPiece& piece) { return piece.outOfMemory; });
     try {
         for (ReadPiece& piece : pieces) {
+            if (result.outOfMemory) {
+                break;
+            }
             batch.AddRead(piece.records, std::move(piece.bySignature));
             result.anyRejected = result.anyRejected || piece.counts.anyRejected;
             result.rejected += piece.counts.rejected;
             result.discarded += piece.counts.discarded;
+            result.malformed += piece.counts.malformed;
+            std::move(piece.faults.begin(), piece.faults.end(), std::back_inserter(result.faults));
             for (const std::string& block : piece.rejects) {
                 if (listRejects) {
                     rejectList.append(block);
@@ -226,28 +301,22 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
                     options.rejectSink(block);
                 }
             }
-            // A piece read only in part ends the read there, as one reader would.
-            if (piece.outOfMemory) {
-                break;
-            }
         }
     } catch (const std::bad_alloc&) {
-        // Out of memory: keep what was handed over so far.
+        result.outOfMemory = true;
+    }
+    if (result.outOfMemory) {
+        batch.Abandon();
+        return OutOfMemory();
     }
     const StoreBatchAdder::Outcome outcome = batch.Commit();
+    if (outcome.dropped > 0) {
+        return OutOfMemory();
+    }
     result.added = outcome.added;
     result.duplicates = outcome.refused;
     if (listRejects) {
-        if (result.anyRejected) {
-            // The list replaces the old one whole, once the read is over.
-            AtomicFileWriter rejects(options.rejectListPath);
-            if (rejects.Open()) {
-                rejects.Write(rejectList);
-                rejects.Commit();
-            }
-        } else {
-            ::unlink(options.rejectListPath.c_str());
-        }
+        WriteRejectList(options.rejectListPath, result.anyRejected, rejectList);
     }
     return result;
 }
@@ -314,41 +383,49 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
     if (path.empty()) {
         return {};
     }
-    if (options.makeBackup) {
-        CopyToBackup(path);
-    }
-    const UniqueFd file = OpenRegularFileForReading(path.c_str());
-    struct stat info {};
-    if (!file.IsValid() || ::fstat(file.Get(), &info) != 0) {
-        return {};
-    }
-    const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-    const std::vector<std::uint64_t> starts =
-        PieceStarts(size, PieceCount(size, options),
-                    [&](std::uint64_t from) { return TitleInFile(file.Get(), size, from); });
-    std::vector<TextLineReader> readers;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        // The last piece reads on to the file's end, wherever that now is.
-        readers.emplace_back(file.Get(), starts[i],
-                             i + 1 < starts.size() ? std::optional(starts[i + 1]) : std::nullopt);
-    }
-    // A list named as the database being read would replace it, or remove it when nothing is
-    // rejected.
-    return ReadPieces(readers, store, recordCounter, options,
-                      !options.rejectListPath.empty() && !SameFile(options.rejectListPath, path));
+    return UnlessOutOfMemory([&]() -> DatabaseReadResult {
+        if (options.makeBackup) {
+            CopyToBackup(path);
+        }
+        const UniqueFd file = OpenRegularFileForReading(path.c_str());
+        struct stat info {};
+        if (!file.IsValid() || ::fstat(file.Get(), &info) != 0) {
+            return {};
+        }
+        const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+        const std::vector<std::uint64_t> starts =
+            PieceStarts(size, PieceCount(size, options),
+                        [&](std::uint64_t from) { return TitleInFile(file.Get(), size, from); });
+        std::vector<TextLineReader> readers;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            // The last piece reads on to the file's end, wherever that now is.
+            readers.emplace_back(
+                file.Get(), starts[i],
+                i + 1 < starts.size() ? std::optional(starts[i + 1]) : std::nullopt,
+                kMaxReadLine + 1);
+        }
+        // A list named as the database being read would replace it, or remove it when nothing is
+        // rejected.
+        return ReadPieces(
+            readers, store, recordCounter, options,
+            !options.rejectListPath.empty() && !SameFile(options.rejectListPath, path));
+    });
 }
 
 DatabaseReadResult ReadDatabaseBytes(std::string_view bytes, SignatureStore& store,
                                      std::int32_t& recordCounter,
                                      const DatabaseReadOptions& options) {
-    const std::vector<std::uint64_t> starts =
-        PieceStarts(bytes.size(), PieceCount(bytes.size(), options),
-                    [&](std::uint64_t from) { return TitleInBytes(bytes, from); });
-    std::vector<TextLineReader> readers;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
-        readers.emplace_back(bytes.substr(static_cast<std::size_t>(starts[i]),
-                                          static_cast<std::size_t>(end - starts[i])));
-    }
-    return ReadPieces(readers, store, recordCounter, options, !options.rejectListPath.empty());
+    return UnlessOutOfMemory([&] {
+        const std::vector<std::uint64_t> starts =
+            PieceStarts(bytes.size(), PieceCount(bytes.size(), options),
+                        [&](std::uint64_t from) { return TitleInBytes(bytes, from); });
+        std::vector<TextLineReader> readers;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+            readers.emplace_back(bytes.substr(static_cast<std::size_t>(starts[i]),
+                                              static_cast<std::size_t>(end - starts[i])),
+                                 kMaxReadLine + 1);
+        }
+        return ReadPieces(readers, store, recordCounter, options, !options.rejectListPath.empty());
+    });
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/SignatureStore.h"
 
@@ -13,7 +14,8 @@ struct DatabaseReadOptions {
     // only the organizer asks for it.
     bool makeBackup = false;
     // Where incomplete records are listed; recreated at every read and removed
-    // again when nothing was rejected. Empty: rejected records are only counted.
+    // again when nothing was rejected. A link of that name is replaced, never
+    // written through. Empty: rejected records are only counted.
     std::string rejectListPath;
     // Given each rejected record in the reject-list form, whether or not a list is written.
     std::function<void(std::string_view block)> rejectSink;
@@ -27,8 +29,16 @@ struct DatabaseReadResult {
     bool anyRejected = false;
     int added = 0;       // records that went into the store
     int duplicates = 0;  // records dropped because their signature was already stored
-    int rejected = 0;    // records without an ep_only line
-    int discarded = 0;   // records with a broken signature or ep_only line
+    int rejected = 0;    // records without an ep_only line, or malformed
+    // Of those rejected, records whose title or signature is longer than the
+    // record holds or holds a NUL byte (the reject list says which).
+    int malformed = 0;
+    // For each of those, its title (cut short) and what is wrong with it.
+    std::vector<std::string> faults;
+    int discarded = 0;  // records with a broken signature or ep_only line
+    // Memory ran out: nothing was added, the counter is as it was and no
+    // reject list was written or removed.
+    bool outOfMemory = false;
 };
 
 // Adds the records of a database file to the store, numbering them on from

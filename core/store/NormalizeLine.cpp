@@ -86,5 +86,5 @@ std::string_view NormalizedLine(std::string_view line, std::string& buffer) {
 }
 
 std::string_view LineBeforeBreak(std::string_view piece) {
-    return piece.substr(0, FindFirstByteOf(piece, std::string_view("\r\n\0", 3)));
+    return piece.substr(0, FindFirstByteOf(piece, "\r\n"));
 }

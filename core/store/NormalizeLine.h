@@ -13,5 +13,5 @@ void NormalizeLineInto(std::string_view line, std::string& out);
 // else the buffer holding its normal form.
 std::string_view NormalizedLine(std::string_view line, std::string& buffer);
 
-// A piece of a line up to its first CR, LF or NUL: the line as the readers see it.
+// A piece of a line up to its first CR or LF: the line as the readers see it.
 std::string_view LineBeforeBreak(std::string_view piece);

@@ -14,15 +14,24 @@ class RecordDraft {
 public:
     bool IsOpen() const { return open_; }
     // Starts a record with its title line; a record still open is dropped.
+    // A title longer than the record holds makes the draft faulty.
     void Open(std::string_view titleLine);
     void Close() { open_ = false; }
-    // The signature, upper-cased (only a to z change).
+    // The signature, upper-cased (only a to z change). A signature longer
+    // than the record holds makes the draft faulty.
     void SetSignature(std::string_view text);
     // A line of comment: appended, the comment kept within its field with a blank at its end.
     void AppendComment(std::string_view line);
+    // Marks the draft as one that cannot be stored whole, for `reason`; the first reason stays.
+    void SetFault(std::string_view reason);
+    bool IsFaulty() const { return !fault_.empty(); }
+    // The title, cut to the record's limit, and the reason: "[Title]: reason".
+    std::string FaultLine() const;
 
-    // The record as it stands, for listing; the draft stays open.
-    SignatureRecord Current() const;
+    // The draft as it stands, in the reject-list form (no ep_only line; a
+    // faulty draft's reason on a line of its own after its texts, which are
+    // never cut to the record's limits); the draft stays open.
+    void AppendRejectBlock(std::string& out) const;
     // The complete record; the draft closes.
     std::unique_ptr<SignatureRecord> Finish(std::uint8_t epOnly, std::uint8_t stored);
 
@@ -31,4 +40,5 @@ private:
     std::string title_;
     std::string signature_;
     std::string comment_;
+    std::string fault_;
 };

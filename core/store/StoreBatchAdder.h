@@ -41,6 +41,8 @@ public:
     // Numbers the records the store takes on from the counter, in reading
     // order, moves them into the store and frees the others.
     Outcome Commit();
+    // Frees what is pending and leaves the store and the counter as they are.
+    void Abandon() { FreePending(); }
 
 private:
     // Pending records up to `end` (from the previous run's end), and the same

@@ -1,7 +1,5 @@
 #include "store/StoreFileWriter.h"
 
-#include "files/AtomicFileWriter.h"
-
 namespace {
 
 // Gives `appendTo` the header, each record's text in store order, and the
@@ -24,8 +22,9 @@ void EmitStoreText(const SignatureStore& store, std::string_view header, RecordF
 }  // namespace
 
 bool WriteStoreFile(const std::string& path, const SignatureStore& store, std::string_view header,
-                    RecordFormatter format, std::string_view trailer) {
-    AtomicFileWriter file(path);
+                    RecordFormatter format, std::string_view trailer,
+                    AtomicFileWriter::Links links) {
+    AtomicFileWriter file(path, links);
     if (!file.Open()) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/AtomicFileWriter.h"
 #include "store/SignatureStore.h"
 
 // Formats one record into `out`; n is its position in the store counted from 1.
@@ -11,9 +12,10 @@ using RecordFormatter = void (*)(std::string& out, const SignatureRecord& record
 // Writes a header, every record of the store in its current order, and a
 // trailer to `path`, replacing the file whole or not at all. False, with errno
 // saying why, when the file could not be written (the old one then stays as it
-// was).
+// was). `links` says whether a link at `path` is followed.
 bool WriteStoreFile(const std::string& path, const SignatureStore& store, std::string_view header,
-                    RecordFormatter format, std::string_view trailer);
+                    RecordFormatter format, std::string_view trailer,
+                    AtomicFileWriter::Links links = AtomicFileWriter::Links::Follow);
 
 // The bytes WriteStoreFile writes, in memory.
 std::string FormatStoreText(const SignatureStore& store, std::string_view header,

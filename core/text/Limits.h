@@ -14,6 +14,10 @@ inline constexpr std::size_t kMaxSignatureLength = 8192;
 inline constexpr int kMaxSignatureBytes = static_cast<int>((kMaxSignatureLength + 1) / 3);
 // A line is read in pieces that fit a buffer of 8192 bytes with its NUL.
 inline constexpr std::size_t kMaxLinePiece = 8191;
+// A line of a database or a saved page is read whole up to this many bytes,
+// far more than any field can take; a title or signature line beyond it
+// refuses its record, and the rest of the line is passed over.
+inline constexpr std::size_t kMaxReadLine = 1 << 16;
 // A path typed or chosen fits a buffer of 260 bytes with its NUL.
 inline constexpr std::size_t kMaxPathLength = 259;
 // A list cell, a search pattern and a shown title take at most 260 characters

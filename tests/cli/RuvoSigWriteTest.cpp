@@ -93,6 +93,94 @@ TEST_F(RuvoSigWriting, AFailedMergeLeavesNoNewFile) {
     }
 }
 
+TEST_F(RuvoSigWriting, ARejectListNamingAnInputOrTheOutputIsRefusedBeforeAnythingIsRead) {
+    std::filesystem::create_symlink("rejecting.txt", Path("input-link"));
+    std::filesystem::create_hard_link(Path("clean.txt"), Path("clean-hard"));
+    const Arguments cases[] = {
+        {"merge", "--reject", "rejecting.txt", "-o", "out.txt", "rejecting.txt"},
+        {"merge", "--reject", "input-link", "-o", "out.txt", "rejecting.txt"},
+        {"merge", "--reject", "clean-hard", "-o", "out.txt", "clean.txt"},
+        {"merge", "--reject", "out.txt", "-o", "out.txt", "clean.txt"},
+        {"merge", "--reject", "./new.txt", "-o", "new.txt", "clean.txt"},
+    };
+    for (const Arguments& arguments : cases) {
+        WriteFile(Path("out.txt"), "old output");
+        const ProcessResult result = Run(arguments);
+        EXPECT_EQ(result.status, 2) << arguments[2];
+        EXPECT_NE(result.err.find("is the same file as"), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(Path("rejecting.txt")), kWithReject);
+        EXPECT_EQ(ReadFile(Path("clean.txt")), kNoReject);
+        EXPECT_EQ(ReadFile(Path("out.txt")), "old output");
+        EXPECT_FALSE(FileExists(Path("new.txt")));
+    }
+}
+
+TEST_F(RuvoSigWriting, WithNoRejectsTheRejectListIsLeftEmptyThroughItsLinks) {
+    WriteFile(Path("kept.lst"), "old list");
+    std::filesystem::create_symlink("kept.lst", Path("rejects.lst"));
+    ASSERT_EQ(Run({"merge", "--reject", "rejects.lst", "-o", "out.txt", "clean.txt"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("rejects.lst")));
+    EXPECT_EQ(ReadFile(Path("kept.lst")), "");
+}
+
+TEST_F(RuvoSigWriting, AnExportUnderItsOwnNameReplacesAPlantedLinkAndWritesNothingThrough) {
+    const struct {
+        const char* format;
+        const char* name;
+    } cases[] = {{"orvik", "SIGNS.TXT"},
+                 {"brisk", "Brisk Signaturas Externas.ini"},
+                 {"dnl", "DNL.SIGZ"},
+                 {"kv", "KV.TXT.SIGZ"},
+                 {"yara", "ruvo.yar"}};
+    WriteFile(Path("precious"), "precious");
+    for (const auto& c : cases) {
+        std::filesystem::create_symlink("precious", Path(c.name));
+        const ProcessResult result = Run({"export", "--format", c.format, "clean.txt"});
+        EXPECT_EQ(result.status, 0) << c.format << ": " << result.err;
+        EXPECT_FALSE(std::filesystem::is_symlink(Path(c.name))) << c.name;
+        EXPECT_NE(ReadFile(Path(c.name)), "precious") << c.name;
+    }
+    EXPECT_EQ(ReadFile(Path("precious")), "precious");
+}
+
+// Under a limit on the address space, each command either succeeds whole or
+// says it ran out of memory and leaves every file as it was.
+TEST_F(RuvoSigWriting, RunningOutOfMemoryFailsAndReplacesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+    std::string big;
+    for (int i = 0; i < 200000; ++i) {
+        big += "[Record " + std::to_string(i) + "]\r\nsignature = " + std::to_string(i * 7919) +
+               " 8B EC 6A FF 68 ?? ?? ?? ?? 64 A1\r\nep_only = true\r\n\r\n";
+    }
+    WriteFile(Path("big.txt"), big);
+    // As merge writes it, so that a merge into itself that succeeds changes nothing.
+    const std::string whole = Run({"merge", "big.txt"}).out;
+    WriteFile(Path("big.txt"), whole);
+    int outOfMemory = 0;
+    for (const int kilobytes : {30000, 45000, 60000, 80000, 110000, 400000}) {
+        for (const Arguments& command :
+             {Arguments{"merge", "-o", "big.txt", "big.txt"}, Arguments{"lint", "big.txt"}}) {
+            Arguments shell = {"-c",
+                               "ulimit -v " + std::to_string(kilobytes) + "; exec \"$0\" \"$@\"",
+                               RUVO_SIG_PATH};
+            shell.insert(shell.end(), command.begin(), command.end());
+            const ProcessResult result = RunProcess("/bin/sh", shell, dir_.Path());
+            const std::string what = command[0] + " at " + std::to_string(kilobytes) + " KB";
+            EXPECT_TRUE(result.status == 0 || result.status == 1) << what << ": " << result.err;
+            if (result.err.find("not enough memory") != std::string::npos) {
+                ++outOfMemory;
+                EXPECT_EQ(result.status, 1) << what;
+            }
+            EXPECT_EQ(ReadFile(Path("big.txt")), whole) << what;
+        }
+    }
+    EXPECT_EQ(FolderEntries(dir_.Path()),
+              (std::vector<std::string>{"big.txt", "clean.txt", "rejecting.txt"}));
+    EXPECT_GT(outOfMemory, 0) << "the smallest limits must stop the commands";
+}
+
 TEST_F(RuvoSigWriting, OutputGoesThroughALinkToTheFileItNames) {
     std::filesystem::create_symlink("made.txt", Path("link"));
     ASSERT_EQ(Run({"merge", "-o", "link", "clean.txt"}).status, 0);

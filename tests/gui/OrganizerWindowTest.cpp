@@ -12,6 +12,7 @@
 #include "platform/Win32Constants.h"
 #include "store/DatabaseWriter.h"
 #include "store/RecordSortKeys.h"
+#include "support/AllocationLimit.h"
 
 namespace {
 
@@ -106,6 +107,31 @@ TEST_F(MainWindow, PickedFileIsReadOnce) {
 
     Click(IDC_PICK_DATABASE);
     EXPECT_EQ(platform_->messages.size(), 1u) << "a cancelled choice reads nothing";
+}
+
+TEST_F(MainWindow, ALoadThatRunsOutOfMemorySaysSoAndKeepsTheStore) {
+    LoadPath(WriteDatabase("userdb.txt", 3));
+    const std::vector<std::string> before = Titles();
+    WriteFile("reject.lst", "old list");
+    std::string big;
+    for (int i = 0; i < 150000; ++i) {
+        big += "[Big " + std::to_string(i) + "]\nsignature = " + std::to_string(i) +
+               "\nep_only = true\n";
+    }
+    big += "[Incomplete]\nsignature = 61\n";
+    WriteFile(dir_.File("big.txt"), big);
+    {
+        // Only large blocks are refused, so that the window itself can go on.
+        const AllocationLimit limit(0, 1 << 20);
+        LoadPath(dir_.File("big.txt"));
+        ASSERT_TRUE(limit.Refused()) << "the read must need a large block";
+    }
+    EXPECT_EQ(Titles(), before);
+    EXPECT_EQ(ReadFile("reject.lst"), "old list");
+    ASSERT_EQ(platform_->messages.size(), 1u);
+    EXPECT_EQ(platform_->messages[0].caption, "Not loaded !");
+    EXPECT_EQ(platform_->messages[0].text, "Not enough memory to read [" + dir_.File("big.txt") +
+                                               "].\nNothing was added, the list is as it was.");
 }
 
 TEST_F(MainWindow, SaveWritesTheStoreAndReportsAFailedWrite) {

@@ -42,7 +42,7 @@ void CImportDlg::OnSavedSite() {
     source_ = Source::SavedSite;
 }
 
-int CImportDlg::ImportChosen() {
+ImportResult CImportDlg::ImportChosen() {
     if (source_ == Source::SavedPage) {
         CFileDialog chooser(
             true, "", "*.php",
@@ -52,25 +52,36 @@ int CImportDlg::ImportChosen() {
             "(*.cgi)|*.cgi|ALL (*.*)|*.*||",
             Window());
         if (chooser.DoModal() != IDOK) {
-            return 0;
+            return {};
         }
-        return ImportPage(host_.Store(), host_.RecordCounter(), chooser.GetPathName()).added;
+        return ImportPage(host_.Store(), host_.RecordCounter(), chooser.GetPathName());
     }
     if (source_ == Source::SavedSite) {
         const std::string folder =
             BrowseForFolder(Window(), "Path to different files", kBrowseFolderFlags);
         if (folder.empty()) {
-            return 0;
+            return {};
         }
-        return ImportSavedSite(host_.Store(), host_.RecordCounter(), folder).added;
+        return ImportSavedSite(host_.Store(), host_.RecordCounter(), folder);
     }
-    return 0;
+    return {};
 }
 
 void CImportDlg::OnOK() {
-    if (ImportChosen() > 0) {
+    const ImportResult result = ImportChosen();
+    if (result.added > 0) {
         host_.MarkChanged();
     }
     host_.RefreshList();
+    if (result.outOfMemory) {
+        MessageBox(Window(), "Not enough memory to import ...\nNothing was added.",
+                   "Not imported !", MB_ICONERROR | MB_OK);
+    } else if (result.malformed > 0) {
+        MessageBox(Window(),
+                   std::to_string(result.malformed) +
+                       " record(s) not imported: a title or signature longer than a record "
+                       "holds, or holding a NUL byte.",
+                   "Import Info", MB_ICONERROR | MB_OK);
+    }
     CDialog::OnOK();
 }

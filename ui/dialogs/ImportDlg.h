@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/StoreHost.h"
+#include "interchange/ImportPage.h"
 #include "platform/Dialog.h"
 
 // Adds the records of a page saved from the forum, or of every page of a
@@ -22,8 +23,8 @@ private:
 
     void OnSavedPage();
     void OnSavedSite();
-    // The records the chosen source adds; 0 when nothing was chosen.
-    int ImportChosen();
+    // What reading the chosen source gave; nothing when nothing was chosen.
+    ImportResult ImportChosen();
 
     Source source_ = Source::SavedPage;
     StoreHost& host_;

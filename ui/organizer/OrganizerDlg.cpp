@@ -1,5 +1,7 @@
 #include "organizer/OrganizerDlg.h"
 
+#include <new>
+
 #include "authoring/AppendedRecord.h"
 #include "dialogs/DiffDlg.h"
 #include "dialogs/ExportDlg.h"
@@ -263,7 +265,12 @@ void COrganizerDlg::LoadDatabase() {
     SetSortColumn(RecordColumn::Signature);
     RestoreWaitCursor();
     RefreshList();
-    if (anyRejected_) {
+    if (result.outOfMemory) {
+        MessageBox(Window(),
+                   "Not enough memory to read [" + databasePath_ +
+                       "].\nNothing was added, the list is as it was.",
+                   "Not loaded !", MB_ICONERROR | MB_OK);
+    } else if (anyRejected_) {
         MessageBox(Window(),
                    std::string("Some incomplet records was rejected.\nSee [") + kRejectList +
                        "] file for more detailes.",
@@ -273,7 +280,12 @@ void COrganizerDlg::LoadDatabase() {
 }
 
 bool COrganizerDlg::SaveDatabase(const std::string& path) {
-    return ::SaveDatabase(path, store_);
+    try {
+        return ::SaveDatabase(path, store_);
+    } catch (const std::bad_alloc&) {
+        // The old file is left as it was, and the user is told it was not saved.
+        return false;
+    }
 }
 
 void COrganizerDlg::ClearStore() {

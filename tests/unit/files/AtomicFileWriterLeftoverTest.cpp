@@ -17,7 +17,10 @@ using Staging = AtomicFileWriter::Staging;
 
 class AtomicFileWriterLeftover : public ::testing::Test {
 protected:
-    AtomicFileWriterLeftover() { WriteFile(target_, "old"); }
+    AtomicFileWriterLeftover() {
+        WriteFile(target_, "old");
+        WriteFile(dir_.File("other.txt"), "old");
+    }
 
     // Starts a writer of the target in a child, lets it write a good part of
     // its text and kills it there.
@@ -28,7 +31,7 @@ protected:
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(ready[0]);
-            AtomicFileWriter writer(target_, staging);
+            AtomicFileWriter writer(target_, AtomicFileWriter::Links::Follow, staging);
             if (!writer.Open()) {
                 ::_exit(1);
             }
@@ -57,16 +60,20 @@ protected:
 
 TEST_F(AtomicFileWriterLeftover, AKilledWriterLeavesNoFile) {
     ASSERT_NO_FATAL_FAILURE(KillWriterPartWay(Staging::Unnamed));
-    EXPECT_EQ(FolderEntries(dir_.Path()), Names{"userdb.txt"});
+    EXPECT_EQ(FolderEntries(dir_.Path()), (Names{"other.txt", "userdb.txt"}));
     EXPECT_EQ(ReadFile(target_), "old");
 }
 
-TEST_F(AtomicFileWriterLeftover, TheNextWriterRemovesANamedLeftover) {
-    ASSERT_NO_FATAL_FAILURE(KillWriterPartWay(Staging::Named));
-    EXPECT_EQ(ReadFile(target_), "old");
-    ASSERT_EQ(Save(target_, "new"), 0);
-    EXPECT_EQ(FolderEntries(dir_.Path()), Names{"userdb.txt"});
-    EXPECT_EQ(ReadFile(target_), "new");
+TEST_F(AtomicFileWriterLeftover, TheNextWriterInTheFolderRemovesANamedLeftover) {
+    // Of the same file, or of any other in the folder: a leftover of a file
+    // never saved again would otherwise stay for good.
+    for (const std::string next : {"userdb.txt", "other.txt"}) {
+        ASSERT_NO_FATAL_FAILURE(KillWriterPartWay(Staging::Named));
+        EXPECT_EQ(ReadFile(target_), "old");
+        ASSERT_EQ(Save(dir_.File(next), "old"), 0);
+        EXPECT_EQ(FolderEntries(dir_.Path()), (Names{"other.txt", "userdb.txt"})) << next;
+        EXPECT_EQ(ReadFile(target_), "old");
+    }
 }
 
 TEST_F(AtomicFileWriterLeftover, AWriterAtWorkKeepsItsFile) {
@@ -75,7 +82,7 @@ TEST_F(AtomicFileWriterLeftover, AWriterAtWorkKeepsItsFile) {
         bool prepared;  // an unnamed file has a name once prepared
     } cases[] = {{Staging::Named, false}, {Staging::Unnamed, true}};
     for (const auto& c : cases) {
-        AtomicFileWriter first(target_, c.staging);
+        AtomicFileWriter first(target_, AtomicFileWriter::Links::Follow, c.staging);
         ASSERT_TRUE(first.Open());
         first.Write("first");
         if (c.prepared) {
@@ -84,20 +91,20 @@ TEST_F(AtomicFileWriterLeftover, AWriterAtWorkKeepsItsFile) {
         ASSERT_EQ(Save(target_, "second", Staging::Named), 0);
         EXPECT_TRUE(first.Commit()) << std::strerror(first.Error());
         EXPECT_EQ(ReadFile(target_), "first");
-        EXPECT_EQ(FolderEntries(dir_.Path()), Names{"userdb.txt"});
+        EXPECT_EQ(FolderEntries(dir_.Path()), (Names{"other.txt", "userdb.txt"}));
     }
 }
 
 TEST_F(AtomicFileWriterLeftover, APreparedWriterDroppedUncommittedLeavesTheOldFile) {
     for (const auto staging : {Staging::Unnamed, Staging::Named}) {
         {
-            AtomicFileWriter writer(target_, staging);
+            AtomicFileWriter writer(target_, AtomicFileWriter::Links::Follow, staging);
             ASSERT_TRUE(writer.Open());
             writer.Write("new");
             ASSERT_TRUE(writer.Prepare());
             EXPECT_EQ(ReadFile(target_), "old");
         }
-        EXPECT_EQ(FolderEntries(dir_.Path()), Names{"userdb.txt"});
+        EXPECT_EQ(FolderEntries(dir_.Path()), (Names{"other.txt", "userdb.txt"}));
         EXPECT_EQ(ReadFile(target_), "old");
     }
 }

@@ -74,6 +74,33 @@ TEST_F(AtomicFileWriterTarget, ADanglingLinkGetsTheFileItNames) {
     EXPECT_EQ(FolderEntries(Path("sub")), (Names{"new.txt"}));
 }
 
+TEST_F(AtomicFileWriterTarget, AnOwnNameReplacesWhatIsPlantedThereAndWritesNothingThrough) {
+    WriteFile(Path("victim"), "precious");
+    ::chmod(Path("victim").c_str(), 0640);
+    Link("victim", "to-file");
+    Link("missing/new", "dangling");
+    FifoReader unread(Path("fifo"));
+    WriteFile(Path("plain"), "old");
+    ::chmod(Path("plain").c_str(), 0600);
+    for (const char* given : {"to-file", "dangling", "fifo", "plain"}) {
+        EXPECT_EQ(Save(Path(given), "ours", AtomicFileWriter::Staging::Unnamed,
+                       AtomicFileWriter::Links::Replace),
+                  0)
+            << given;
+        EXPECT_TRUE(IsNode(given, S_IFREG)) << given;
+        EXPECT_EQ(ReadFile(Path(given)), "ours") << given;
+    }
+    EXPECT_EQ(ReadFile(Path("victim")), "precious");
+    EXPECT_FALSE(FileExists(Path("missing")));
+    struct stat plain {};
+    ASSERT_EQ(::stat(Path("plain").c_str(), &plain), 0);
+    EXPECT_EQ(plain.st_mode & 07777, 0600u) << "a replaced regular file keeps its mode";
+    std::filesystem::create_directory(Path("folder"));
+    EXPECT_EQ(Save(Path("folder"), "ours", AtomicFileWriter::Staging::Unnamed,
+                   AtomicFileWriter::Links::Replace),
+              EISDIR);
+}
+
 TEST_F(AtomicFileWriterTarget, FailuresKeepTheSystemsReasonAndMakeNothing) {
     Link("loop", "loop");
     std::filesystem::create_directory(Path("folder"));

@@ -19,8 +19,9 @@
 
 // Writes `text` to `path` through a writer: 0, or the reason it failed.
 inline int Save(const std::string& path, std::string_view text,
-                AtomicFileWriter::Staging staging = AtomicFileWriter::Staging::Unnamed) {
-    AtomicFileWriter writer(path, staging);
+                AtomicFileWriter::Staging staging = AtomicFileWriter::Staging::Unnamed,
+                AtomicFileWriter::Links links = AtomicFileWriter::Links::Follow) {
+    AtomicFileWriter writer(path, links, staging);
     if (!writer.Open()) {
         return writer.Error();
     }

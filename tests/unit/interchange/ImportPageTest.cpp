@@ -133,6 +133,7 @@ TEST_F(Import, HostilePages) {
     std::string page;
     page += "&#91;" + std::string(9000, 'L') + "\nsignature = " + std::string(9000, 'A') + "\n";
     page += "ep_only = true\n";
+    page += "&#91;Huge\nsignature = 41" + std::string(200000, ' ') + "42\nep_only = true\n";
     page += "&#91;End&#\nsignature = 60&nbsp;\nep_only = false\n";
     page += "&#91;Short&#9\nsignature = 61&nbs\nep_only = false\n";
     page += std::string("&#91;Nul\0here\nsignature = 62\0 63\nep_only = true\n", 48);
@@ -142,8 +143,9 @@ TEST_F(Import, HostilePages) {
         const int pick = byte(random);
         page.push_back(pick < 16 ? "&#91;\n\0 =;nbsp\r"[pick] : static_cast<char>(byte(random)));
     }
-    Page(page);
-    ASSERT_GE(store_.GetCount(), 3);
+    const ImportResult result = Page(page);
+    EXPECT_GE(result.malformed, 3) << "too long, a line past the limit, a NUL: refused and counted";
+    ASSERT_GE(store_.GetCount(), 2);
     for (int i = 0; i < store_.GetCount(); ++i) {
         const SignatureRecord& record = *store_.GetAt(i);
         EXPECT_LE(record.Title().size(), 260u);
@@ -151,8 +153,11 @@ TEST_F(Import, HostilePages) {
         EXPECT_EQ(record.Signature().find('\0'), std::string::npos);
     }
     SignatureRecord key;
-    key.SetSignature("62");
-    EXPECT_NE(store_.FindKey(&key, nullptr), nullptr) << "a NUL ends the line";
+    for (const std::string& refused : {std::string("62"), std::string(8192, 'A'),
+                                       std::string("41 42"), std::string("41")}) {
+        key.SetSignature(refused);
+        EXPECT_EQ(store_.FindKey(&key, nullptr), nullptr) << "never stored cut";
+    }
     key.SetSignature("60 ");
     EXPECT_NE(store_.FindKey(&key, nullptr), nullptr) << "&nbsp; at the end of the line";
 }

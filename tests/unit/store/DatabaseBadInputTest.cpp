@@ -51,11 +51,21 @@ TEST_F(DatabaseBadInput, RandomBytesWithNulsReadWithoutHarm) {
     }
 }
 
-TEST_F(DatabaseBadInput, NulEndsTheLineAsForACString) {
-    Load(std::string("[Ti\0tle]\nsignature = 60\0 E8\nep_only = true\n", 43));
-    ASSERT_EQ(store_.GetCount(), 1);
-    EXPECT_EQ(store_.GetAt(0)->Title(), "[Ti");
-    EXPECT_EQ(store_.GetAt(0)->Signature(), "60");
+TEST_F(DatabaseBadInput, ANulInATitleOrSignatureRejectsItsRecordWithTheReason) {
+    using namespace std::string_literals;
+    const DatabaseReadResult result = Load(
+        "[Ti\0tle]\nsignature = 60\nep_only = true\n"s
+        "[Sig]\nsignature = 61\0 E8\nep_only = true\n"s
+        "[Kept]\nsignature = 62\nnote\0 hidden\nep_only = true\0 hidden\n"s);
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"1|1|[Kept]|62|note "}))
+        << "a NUL only ends a comment or ep_only line";
+    EXPECT_EQ(result.rejected, 2);
+    EXPECT_EQ(result.malformed, 2);
+    EXPECT_EQ(result.faults, (std::vector<std::string>{"[Ti: title holds a NUL byte",
+                                                       "[Sig]: signature holds a NUL byte"}));
+    EXPECT_EQ(ReadFile("reject.lst"),
+              "[Ti\r\nsignature = 60\r\n#rejected: title holds a NUL byte\r\n\r\n"
+              "[Sig]\r\nsignature = 61\r\n#rejected: signature holds a NUL byte\r\n\r\n");
 }
 
 TEST_F(DatabaseBadInput, LoneCrEndsTheUsefulPartOfALine) {
@@ -81,10 +91,14 @@ TEST_F(DatabaseBadInput, TenThousandRecordsWithOneSignature) {
     EXPECT_EQ(recordCounter_, 1);
 }
 
-TEST_F(DatabaseBadInput, LongTitleIsCutToItsField) {
-    Load("[" + std::string(4998, 'x') + "]\nsignature = 60\nep_only = false\n");
-    ASSERT_EQ(store_.GetCount(), 1);
-    EXPECT_EQ(store_.GetAt(0)->Title(), "[" + std::string(259, 'x'));
+TEST_F(DatabaseBadInput, ATitleLongerThanItsFieldRejectsItsRecordWhole) {
+    const std::string title = "[" + std::string(4998, 'x') + "]";
+    const DatabaseReadResult result = Load(title + "\nsignature = 60\nep_only = false\n");
+    EXPECT_EQ(store_.GetCount(), 0);
+    EXPECT_EQ(result.malformed, 1);
+    EXPECT_EQ(ReadFile("reject.lst"), title +
+                                          "\r\nsignature = 60\r\n#rejected: title longer than "
+                                          "260 characters\r\n\r\n");
 }
 
 }  // namespace

@@ -18,6 +18,18 @@ namespace {
 
 using RowList = std::vector<std::string>;
 
+// A signature of `count` byte tokens, as Make writes them.
+std::string SignatureOfBytes(int count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += i == 0 ? "" : " ";
+        text += kDigits[(i >> 4) & 15];
+        text += kDigits[i & 15];
+    }
+    return text;
+}
+
 TEST(NormalizeLine, FoldsWhiteSpaceAndKeepsTheFirstCharacter) {
     const struct {
         std::string in;
@@ -272,22 +284,34 @@ TEST_F(DatabaseReader, BytesInMemoryReadAsTheFileWithThem) {
     std::int32_t counter = 0;
     const DatabaseReadResult result = ReadDatabaseBytes(content, store, counter, {});
     EXPECT_TRUE(result.opened);
-    EXPECT_EQ(result.rejected, 1);
+    EXPECT_EQ(result.rejected, 3) << "[B] too long, [C] with a NUL, [D] without ep_only";
     EXPECT_EQ(StoreRows(store), fromFile);
 }
 
-TEST_F(DatabaseReader, LongLinesAreReadInPiecesOf8191) {
-    // The title piece is cut to its field; the rest of the line is a comment
-    // line of its own, and a signature line longer than a piece loses its tail
-    // to the next piece.
-    const std::string longTitle = "[" + std::string(8189, 'T') + "]XYZ";
-    const std::string longSignature = "signature = " + std::string(8179, 'A') + "BBBB";
-    Load(longTitle + "\n" + longSignature + "\nep_only = 1\n");
-    ASSERT_EQ(store_.GetCount(), 1);
-    const SignatureRecord& record = *store_.GetAt(0);
-    EXPECT_EQ(record.Title(), "[" + std::string(259, 'T'));
-    EXPECT_EQ(record.Signature(), std::string(8179, 'A'));
-    EXPECT_EQ(record.Comment(), "XYZ BBBB ");
+TEST_F(DatabaseReader, LongLinesAreReadWholeAndNeverStoredCut) {
+    // 2,727 bytes (a line of 8,192 characters) and the longest field are
+    // stored whole; one character more, or a line past the read limit, rejects
+    // the record with its reason; a long comment line is cut to its field and
+    // never read as lines of its own.
+    const std::string made = SignatureOfBytes(2727);
+    const std::string longest(8192, 'A');
+    const std::string tooLong(8193, 'B');
+    const std::string spaced = "41" + std::string(70000, ' ') + "42";
+    const DatabaseReadResult result =
+        Load("[Made]\nsignature = " + made + "\nep_only = false\n" + "[Longest]\nsignature = " +
+             longest + "\nep_only = 1\n" + "[Too long]\nsignature = " + tooLong +
+             "\nep_only = 1\n" + "[Spaced]\nsignature = " + spaced + "\nep_only = 1\n" +
+             "[Comment]\n" + std::string(9000, 'c') + "[not a title\nep_only = 0\n");
+    EXPECT_EQ(Rows(), (RowList{"3|0|[Comment]||" + std::string(259, 'c') + " ",
+                               "1|0|[Made]|" + made + "|", "2|1|[Longest]|" + longest + "|"}));
+    EXPECT_EQ(result.malformed, 2);
+    EXPECT_EQ(result.faults,
+              (std::vector<std::string>{"[Too long]: signature longer than 8192 characters",
+                                        "[Spaced]: signature line longer than 65536 bytes"}));
+    const std::string rejects = ReadFile("reject.lst");
+    EXPECT_NE(rejects.find("signature = " + tooLong + "\r\n#rejected: signature longer than 8192"),
+              std::string::npos)
+        << "listed whole";
 }
 
 // A database of the reader's every case, with few signatures so that
@@ -310,7 +334,7 @@ std::string RandomDatabase(std::mt19937& random) {
             text += "a comment line" + std::string(br);
         }
         if (random() % 8 == 0) {
-            // Longer than a piece: the rest is read as a line of its own.
+            // A comment line longer than the field, with what looks like a title in its tail.
             text += std::string(9000, 'x') + "[not a title" + br;
         }
         if (random() % 6 != 0) {
