@@ -1,8 +1,6 @@
 #include <algorithm>
-#include <cstring>
-#include <fstream>
+#include <climits>
 #include <iostream>
-#include <optional>
 
 #include "cli/Command.h"
 #include "cli/Failure.h"
@@ -10,6 +8,7 @@
 #include "cli/ScanSupport.h"
 #include "cli/StoreLoading.h"
 #include "cli/TerminalProgress.h"
+#include "files/ListFile.h"
 #include "scan/FileScanner.h"
 #include "scan/ScanLines.h"
 #include "scan/ScanTargets.h"
@@ -21,31 +20,14 @@ constexpr char kUsage[] =
     "ruvo-sig scan [-r] [--json] [--threads N] [--files-from FILE [--null]] DB... [-- PATH...]";
 
 // The paths of a list: one a line, or each ended by NUL with `nul` (as
-// `find -print0` writes them); `-` reads standard input. Null when it
-// cannot be read.
-std::optional<std::vector<std::string>> ReadPathList(const std::string& from, bool nul) {
-    std::ifstream file;
-    if (from != "-") {
-        file.open(from, std::ios::binary);
-        if (!file) {
-            return std::nullopt;
-        }
+// `find -print0` writes them); `-` reads standard input.
+ListFile ReadPathList(const std::string& from, bool nul) {
+    ListFile list = ReadListFile(from, nul ? '\0' : '\n', PATH_MAX);
+    // A line list's blank lines are no paths; a NUL list's entries all are.
+    if (!nul) {
+        std::erase_if(list.entries, [](const std::string& path) { return path.empty(); });
     }
-    std::istream& in = from == "-" ? std::cin : file;
-    std::vector<std::string> paths;
-    for (std::string path; std::getline(in, path, nul ? '\0' : '\n');) {
-        if (!nul && !path.empty() && path.back() == '\r') {
-            path.pop_back();
-        }
-        // A line list's blank lines are no paths; a NUL list's entries all are.
-        if (nul || !path.empty()) {
-            paths.push_back(std::move(path));
-        }
-    }
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return paths;
+    return list;
 }
 
 class ScanCommand : public Command {
@@ -74,7 +56,8 @@ public:
                          "\"title\": ...}, and {\"path\": ..., \"errno\": N, \"error\": ...} for "
                          "a file not read (errno 0: not a regular file). Files that cannot be read "
                          "are also reported on standard error and counted. On a terminal, standard "
-                         "error shows the progress.");
+                         "error shows the progress. The exit status is 1 when a path named does "
+                         "not exist.");
         return command_;
     }
 
@@ -84,11 +67,12 @@ public:
         const std::vector<std::string> databases(arguments.begin(), split);
         std::vector<std::string> paths;
         if (!filesFrom_.empty()) {
-            std::optional<std::vector<std::string>> listed = ReadPathList(filesFrom_, null_);
-            if (!listed) {
-                return Fail(kExitFailure, "cannot read the list of paths '" + filesFrom_ + "'.");
+            ListFile listed = ReadPathList(filesFrom_, null_);
+            if (!listed.problem.empty()) {
+                return Fail(kExitFailure, "cannot read the list of paths '" + filesFrom_ +
+                                              "': " + listed.problem + ".");
             }
-            paths = std::move(*listed);
+            paths = std::move(listed.entries);
         }
         paths.insert(paths.end(), split == arguments.end() ? split : split + 1, arguments.end());
         if (databases.empty() || (paths.empty() && filesFrom_.empty())) {
@@ -103,6 +87,7 @@ public:
             return kExitFailure;
         }
         const SignatureIndex index(*store);
+        const bool anyMissing = std::any_of(paths.begin(), paths.end(), IsMissing);
         const std::vector<ScanTarget> targets = ExpandScanTargets(paths, recursive_);
         ScanProgress progress;
         progress.SetTotal(targets.size());
@@ -127,8 +112,10 @@ public:
             return status;
         }
         std::cerr << "scan: " << scans.size() << " files, " << matches << " matches, " << unreadable
-                  << " files not read" << std::endl;
-        return 0;
+                  << " files not read; " << counts.added << " records loaded, "
+                  << counts.rejected + counts.discarded << " rejected" << std::endl;
+        // A path that is not there at all is most likely mistyped: the scan did not cover it.
+        return anyMissing ? kExitFailure : 0;
     }
 
 private:

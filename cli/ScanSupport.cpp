@@ -1,5 +1,9 @@
 #include "cli/ScanSupport.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "scan/ScanLines.h"
 
 #include <iostream>
@@ -15,4 +19,9 @@ std::size_t ReportUnreadable(const std::vector<FileScan>& scans) {
                   << std::endl;
     }
     return count;
+}
+
+bool IsMissing(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "scan/FileScanner.h"
@@ -8,3 +9,7 @@
 // Says on standard error why each file that could not be read was not;
 // returns how many there were.
 std::size_t ReportUnreadable(const std::vector<FileScan>& scans);
+
+// Whether a path the user named is not there at all (most likely mistyped):
+// the scan then did not cover what was asked, and ends with status 1.
+bool IsMissing(const std::string& path);

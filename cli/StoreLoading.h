@@ -13,8 +13,8 @@ struct LoadCounts {
     int added = 0;
     int duplicates = 0;
     int rejected = 0;
-    int discarded = 0;  // records with a broken signature or ep_only line
-    int malformed = 0;  // of those rejected, records too long or holding a NUL byte
+    int discarded = 0;                // records with a broken signature or ep_only line
+    int malformed = 0;                // of those rejected, records too long or holding a NUL byte
     std::vector<std::string> faults;  // what is wrong with each of those, after its title
 };
 

@@ -1,8 +1,6 @@
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 #include "cli/Command.h"
 #include "cli/Failure.h"
@@ -10,6 +8,7 @@
 #include "cli/ScanSupport.h"
 #include "cli/StoreLoading.h"
 #include "cli/TerminalProgress.h"
+#include "files/ListFile.h"
 #include "scan/CheckRun.h"
 #include "scan/FileScanner.h"
 #include "scan/HitReport.h"
@@ -70,7 +69,13 @@ public:
             oldIndex ? MakeHitReport(index, run.samples, run.clean, oldIndex.get(), before)
                      : run.report;
         ReportUnreadable(report.unreadable);
-        return PrintOutput(json_ ? HitReportJson(index, report) : Table(index, report));
+        if (const int status =
+                PrintOutput(json_ ? HitReportJson(index, report) : Table(index, report));
+            status != 0) {
+            return status;
+        }
+        const bool anyMissing = IsMissing(samples_) || (!clean_.empty() && IsMissing(clean_));
+        return anyMissing ? kExitFailure : 0;
     }
 
 private:
@@ -79,14 +84,19 @@ private:
         ListCheckFiles({samples_, clean_}, run);
         std::string lines;
         for (const std::string& path : fromScan_) {
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (!in) {
-                Fail(kExitFailure, "cannot read the scan lines '" + path + "'.");
+            const ListFile read = ReadListFile(path, '\n', kMaxScanLine);
+            if (!read.problem.empty()) {
+                Fail(kExitFailure,
+                     "cannot read the scan lines '" + path + "': " + read.problem + ".");
                 return false;
             }
-            lines += text.str();
+            for (const std::string& line : read.entries) {
+                lines.append(line).append("\n");
+            }
+            // A line cut short (a scan stopped part-way) stays so, to be refused.
+            if (!read.lastEnded) {
+                lines.pop_back();
+            }
         }
         ScansFromLines read = ReadScanLines(run.AllTargets(), index, lines);
         if (!read.problem.empty()) {

@@ -12,7 +12,8 @@ from ruvocluster.listing import list_targets
 from ruvocluster.run import ClusterRun
 from ruvocluster.shards import cut_shards
 
-SUMMARY = re.compile(rb"^scan: (\d+) files, (\d+) matches, (\d+) files not read\n?$")
+SUMMARY = re.compile(rb"^scan: (\d+) files, (\d+) matches, (\d+) files not read; "
+                     rb"(\d+) records loaded, (\d+) rejected\n?$")
 
 
 def _cluster_options(parser):
@@ -74,23 +75,28 @@ def _scan(arguments):
     flags = (["--json"] if arguments.json else [])
     databases = [_read(path) for path in arguments.databases]
     counts = [0, 0, 0]
+    records = ""
+    # 1 when a path named does not exist, as for ruvo-sig: that shard's scan is whole all the same.
+    result = 0
     with ClusterRun(arguments.scheduler, arguments.local) as run:
         for status, out, err in run.scan(arguments.ruvo_sig, flags, databases, shards):
-            if status != 0:
-                sys.stderr.buffer.write(err)
-                return status
-            sys.stdout.buffer.write(out)
-            sys.stdout.buffer.flush()
             # The summary is the last line; a file name may hold a line like it.
             lines = err.splitlines(keepends=True)
             summary = SUMMARY.match(lines.pop()) if lines else None
-            if summary is None:
+            if summary is None or status not in (0, 1):
                 sys.stderr.buffer.write(err)
-                return 1
-            counts = [total + int(n) for total, n in zip(counts, summary.groups())]
+                return status or 1
+            sys.stdout.buffer.write(out)
+            sys.stdout.buffer.flush()
+            counts = [total + int(n) for total, n in zip(counts, summary.groups()[:3])]
+            # Every shard reads the same databases.
+            loaded, rejected = summary.groups()[3:]
+            records = f"; {int(loaded)} records loaded, {int(rejected)} rejected"
+            result = max(result, status)
             sys.stderr.buffer.writelines(lines)
-    sys.stderr.write(f"scan: {counts[0]} files, {counts[1]} matches, {counts[2]} files not read\n")
-    return 0
+    sys.stderr.write(f"scan: {counts[0]} files, {counts[1]} matches, {counts[2]} files not read"
+                     f"{records}\n")
+    return result
 
 
 def _test(arguments):

@@ -98,7 +98,7 @@ class ClusterAgainstOneProcess(unittest.TestCase):
             with self.subTest(flags=flags):
                 paths = ["--", self.samples, missing, self.clean]
                 single = run([RUVO_SIG, "scan", "-r", *flags, self.database, *paths])
-                self.assertEqual(single[0], 0, single[2])
+                self.assertEqual(single[0], 1, "a path named that is not there fails the scan")
                 self.assertIn(b"missing.bin", single[2], "a missing file is reported")
                 self.assert_same(
                     run(self.cluster_command("scan", "-r", *flags, self.database, *paths)), single)

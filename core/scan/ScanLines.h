@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ std::string ScanMatchLine(const std::string& path, const SignatureRecord& record
 // Why a file was not read, in a few words ("No such file or directory").
 std::string UnreadReason(const FileScan& scan);
 std::string ScanUnreadLine(const FileScan& scan);
+
+// The longest such line: a path of PATH_MAX bytes and a title of 260, every
+// byte escaped as \u00XX, fit well within it.
+inline constexpr std::size_t kMaxScanLine = 1 << 15;
 
 // One such line read back. The path is kept as the JSON string it was
 // written as (quotes and escapes included), which is all a reader needs to

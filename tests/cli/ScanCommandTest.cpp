@@ -116,7 +116,8 @@ TEST_F(RuvoSigScan, JsonLinesParseAndCarryTheTitleAsUnicode) {
     Put("files/three.bin", "zMZ");
     const ProcessResult scanned = Run({"scan", "--json", "db.txt", "--", "files"});
     ASSERT_EQ(scanned.status, 0) << scanned.err;
-    EXPECT_EQ(scanned.err, "scan: 3 files, 2 matches, 0 files not read\n");
+    EXPECT_EQ(scanned.err,
+              "scan: 3 files, 2 matches, 0 files not read; 1 records loaded, 0 rejected\n");
     const std::vector<std::string> lines = Lines(scanned.out);
     ASSERT_EQ(lines.size(), 2u);
     std::vector<std::string> paths;
@@ -155,7 +156,7 @@ TEST_F(RuvoSigScan, BadFilesAreCountedAndNothingStops) {
     const ProcessResult scanned =
         Run({"scan", "db.txt", "--", "in/empty", "in/not-pe", "in/truncated-pe", "in/whole-pe",
              "in/pipe", "in/dangling", "in/sparse", "missing", "many"});
-    ASSERT_EQ(scanned.status, 0) << scanned.err;
+    ASSERT_EQ(scanned.status, 1) << "'missing' is not there at all: " << scanned.err;
     EXPECT_EQ(
         scanned.out,
         "in/not-pe\t2\t[Anywhere]\n"
@@ -178,7 +179,8 @@ TEST_F(RuvoSigScan, BadFilesAreCountedAndNothingStops) {
     EXPECT_NE(scanned.err.find("cannot read 'in/dangling': No such file or directory"),
               std::string::npos);
     EXPECT_NE(scanned.err.find("cannot read 'missing'"), std::string::npos);
-    EXPECT_NE(scanned.err.find("scan: 20008 files, 24 matches, 3 files not read"),
+    EXPECT_NE(scanned.err.find("scan: 20008 files, 24 matches, 3 files not read; 3 records "
+                               "loaded, 0 rejected"),
               std::string::npos)
         << scanned.err;
 
@@ -237,6 +239,16 @@ TEST_F(RuvoSigScan, TestHitReportsHitsFalsePositivesAndChanges) {
     EXPECT_EQ(report["records"].toArray().size(), 3);
     EXPECT_EQ(report["hit_nothing"].toArray().size(), 1);
     EXPECT_EQ(report["unidentified"].toArray()[0].toString(), "samples/unknown.exe");
+
+    for (const std::vector<std::string>& folders :
+         {std::vector<std::string>{"--samples", "mistyped"},
+          std::vector<std::string>{"--samples", "samples", "--clean", "mistyped"}}) {
+        std::vector<std::string> arguments = {"test", "new.txt"};
+        arguments.insert(arguments.end(), folders.begin(), folders.end());
+        const ProcessResult missing = Run(arguments);
+        EXPECT_EQ(missing.status, 1) << "a folder that is not there was not tested";
+        EXPECT_NE(missing.err.find("cannot read 'mistyped'"), std::string::npos) << missing.err;
+    }
 }
 
 // lint gates a pipeline: its status says whether anything reached --fail-on.
@@ -314,7 +326,7 @@ TEST_F(RuvoSigScan, AListOfPathsScansWhatThePathsGivenWould) {
     const std::string missing = Path("missing.exe");
     const ProcessResult given =
         Run({"scan", "--json", "db.txt", "--", Path("a.exe"), missing, Path("b.exe")});
-    ASSERT_EQ(given.status, 0) << given.err;
+    ASSERT_EQ(given.status, 1) << given.err;
     EXPECT_NE(given.out.find("{\"path\": \"" + missing +
                              "\", \"errno\": 2, \"error\": \"No such file or directory\"}\n"),
               std::string::npos)
@@ -327,7 +339,7 @@ TEST_F(RuvoSigScan, AListOfPathsScansWhatThePathsGivenWould) {
         arguments.insert(arguments.end(), threads.begin(), threads.end());
         arguments.push_back("db.txt");
         const ProcessResult listed = Run(arguments);
-        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.status, 1) << listed.err;
         EXPECT_EQ(listed.out, given.out);
         EXPECT_EQ(listed.err, given.err);
     }
@@ -342,6 +354,41 @@ TEST_F(RuvoSigScan, AListOfPathsScansWhatThePathsGivenWould) {
     EXPECT_EQ(Run({"scan", "--files-from", "nowhere", "db.txt"}).status, 1);
     EXPECT_EQ(Run({"scan", "--null", "db.txt", "--", Path("a.exe")}).status, 2)
         << "--null needs a list";
+}
+
+// Lists come from other programs: what cannot be a list, and entries past
+// their bound, are refused with the entry's number and its first bytes,
+// before memory grows with them.
+TEST_F(RuvoSigScan, EndlessOrOddListsAreRefused) {
+    Put("db.txt", "[A]\nsignature = 60 E8\nep_only = true\n\n");
+    Put("samples/a.exe", Pe("60 E8 00"));
+    Put("long-path.txt", "a.exe\n" + std::string(5000, 'p') + "\nb.exe\n");
+    Put("long-scan.jsonl", std::string(40000, 'j') + "\n");
+    std::filesystem::create_directory(Path("folder"));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"scan", "--files-from", "long-path.txt", "db.txt"},
+         "cannot read the list of paths 'long-path.txt': entry 2 is longer than 4096 bytes: " +
+             std::string(60, 'p') + "..."},
+        {{"scan", "--files-from", "/dev/zero", "db.txt"}, "not a file, pipe or terminal"},
+        {{"scan", "--null", "--files-from", "/dev/zero", "db.txt"}, "not a file, pipe or terminal"},
+        {{"scan", "--files-from", "folder", "db.txt"}, "not a file, pipe or terminal"},
+        {{"test", "--samples", "samples", "--from-scan", "/dev/zero", "db.txt"},
+         "cannot read the scan lines '/dev/zero': not a file, pipe or terminal"},
+        {{"test", "--samples", "samples", "--from-scan", "folder", "db.txt"},
+         "cannot read the scan lines 'folder': not a file, pipe or terminal"},
+        {{"test", "--samples", "samples", "--from-scan", "long-scan.jsonl", "db.txt"},
+         "entry 1 is longer than 32768 bytes: " + std::string(60, 'j') + "..."},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, 1) << c.arguments[2];
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        EXPECT_LT(result.err.size(), 400u) << "the entry is echoed cut";
+        EXPECT_TRUE(result.out.empty()) << c.arguments[2];
+    }
 }
 
 TEST_F(RuvoSigScan, TestFromScanLinesGivesTheReportOfItsOwnScan) {
