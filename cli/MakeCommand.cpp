@@ -16,6 +16,7 @@
 #include "scan/ScanTargets.h"
 #include "store/DatabaseFormat.h"
 #include "text/Hint.h"
+#include "text/Limits.h"
 
 namespace {
 
@@ -79,6 +80,14 @@ public:
                                           "'; check that it exists and is a folder.");
         }
         SampleRunRequest request = Request();
+        // A record's signature holds fewer bytes than a sample may take.
+        const int cap = withTitle ? kMaxSignatureBytes : SignatureSampler::kMaxCells;
+        if (!request.autoLength && request.length > cap) {
+            std::cerr << "make: the length " << request.length << " is more than "
+                      << (withTitle ? "a record's signature holds" : "a sample takes")
+                      << "; capped at " << cap << " bytes" << std::endl;
+            request.length = cap;
+        }
         SignatureSampler sampler;
         Progress progress("make");
         const SampleRunResult result =
@@ -87,6 +96,9 @@ public:
                 if (file.outcome == SampleOutcome::NotPe) {
                     std::cerr << "make: " << file.name << " is not a PE file, left out"
                               << std::endl;
+                } else if (file.outcome == SampleOutcome::NotInFile) {
+                    std::cerr << "make: " << file.name
+                              << " holds nothing at that virtual address, left out" << std::endl;
                 } else if (file.outcome == SampleOutcome::Unreadable) {
                     std::cerr << "make: " << file.name
                               << " shrank while it was read, left out; run make again once "

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 
 #include "cli/Command.h"
 #include "cli/Failure.h"
@@ -25,8 +26,7 @@ public:
 
     int Run() override {
         int status = 0;
-        const auto virtualAddress =
-            va_.empty() ? 0u : static_cast<std::uint32_t>(ParseLong(va_, 16));
+        const std::uint64_t virtualAddress = ParseAddress(va_);
         for (const std::string& path : files_) {
             CMappedFile file;
             if (!file.Open(path)) {
@@ -38,12 +38,12 @@ public:
             // The header lives outside the read, which may be cut short.
             CPEHeader header;
             bool isPe = false;
-            std::uint32_t offset = 0;
+            std::optional<std::uint32_t> offset;
             if (!CMappedFile::Read([&] {
-                    isPe = header.Attach(file.GetData(), file.GetSize());
+                    isPe = header.Attach(file.GetData(), file.GetFullSize());
                     if (isPe) {
                         offset = va_.empty() ? header.GetEntryPointOffset()
-                                             : header.VaToOffset(virtualAddress);
+                                             : header.LocateVa(virtualAddress);
                     }
                 })) {
                 status = Fail(kExitFailure, "'" + path + "' was cut short while it was read.");
@@ -54,8 +54,13 @@ public:
                               "'" + path + "' is not a PE file; give a Windows executable.");
                 continue;
             }
+            if (!offset) {
+                status = Fail(kExitFailure, "the virtual address " + va_ + " is not in the file '" +
+                                                path + "': it lies in none of its sections.");
+                continue;
+            }
             char digits[16];
-            std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(offset));
+            std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(*offset));
             const std::string line = files_.size() == 1 ? std::string(digits) + "\n"
                                                         : std::string(digits) + "  " + path + "\n";
             if (const int printed = PrintOutput(line); printed != 0) {

@@ -25,6 +25,6 @@ MakeInputProblem ReadMakeInputs(const MakeInputs& inputs, SampleRunRequest& requ
         request.mode = SampleMode::Offset;
         request.startOffset = start;
     }
-    request.virtualAddress = static_cast<std::uint32_t>(start);
+    request.virtualAddress = ParseAddress(inputs.start);
     return MakeInputProblem::None;
 }

@@ -38,6 +38,9 @@ SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunReques
             case SampleOutcome::NotPe:
                 ++result.notPe;
                 break;
+            case SampleOutcome::NotInFile:
+                ++result.notInFile;
+                break;
             case SampleOutcome::Unreadable:
                 ++result.unreadable;
                 break;

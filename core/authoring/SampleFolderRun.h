@@ -10,7 +10,7 @@
 struct SampleRunRequest {
     std::string folder;
     SampleMode mode = SampleMode::EntryPoint;
-    std::uint32_t virtualAddress = 0;  // used in Va mode
+    std::uint64_t virtualAddress = 0;  // used in Va mode
     std::int32_t startOffset = 0;      // used in Offset mode
     std::int32_t length = SignatureSampler::kAutoLength;
     bool autoLength = true;  // sample kAutoLength bytes and cut by CutAutoLength
@@ -20,6 +20,7 @@ struct SampleRunResult {
     int sampled = 0;
     int skipped = 0;
     int notPe = 0;
+    int notInFile = 0;  // files that hold no byte at the virtual address
     int unreadable = 0;
     bool stopped = false;  // the gate ended the run; the pattern was not built
 };

@@ -13,7 +13,7 @@ void SignatureSampler::Begin(std::int32_t startOffset, std::int32_t length) {
 }
 
 SampleOutcome SignatureSampler::SampleFile(const std::string& path, SampleMode mode,
-                                           std::uint32_t virtualAddress,
+                                           std::uint64_t virtualAddress,
                                            std::optional<std::int32_t>* entryPointOffset) {
     CMappedFile file;
     if (!file.Open(path)) {
@@ -23,7 +23,7 @@ SampleOutcome SignatureSampler::SampleFile(const std::string& path, SampleMode m
 }
 
 SampleOutcome SignatureSampler::SampleMapped(const CMappedFile& file, SampleMode mode,
-                                             std::uint32_t virtualAddress,
+                                             std::uint64_t virtualAddress,
                                              std::optional<std::int32_t>* entryPointOffset) {
     // Everything read from the mapping is read here, so a file cut short
     // leaves the run as it was.
@@ -32,7 +32,7 @@ SampleOutcome SignatureSampler::SampleMapped(const CMappedFile& file, SampleMode
     Placement placement;
     CPEHeader header;
     const bool read = CMappedFile::Read([&] {
-        placement = Place(file.GetData(), file.GetSize(), mode, virtualAddress, header);
+        placement = Place(file.GetData(), file.GetFullSize(), mode, virtualAddress, header);
         if (placement.outcome == SampleOutcome::Sampled) {
             std::memcpy(sample_.data(), file.GetData() + placement.startOffset,
                         static_cast<std::size_t>(placement.length));
@@ -48,8 +48,8 @@ SampleOutcome SignatureSampler::SampleMapped(const CMappedFile& file, SampleMode
     return placement.outcome;
 }
 
-SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint32_t size,
-                                            SampleMode mode, std::uint32_t virtualAddress,
+SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint64_t size,
+                                            SampleMode mode, std::uint64_t virtualAddress,
                                             std::optional<std::int32_t>* entryPointOffset) {
     CPEHeader header;
     const Placement placement = Place(data, size, mode, virtualAddress, header);
@@ -60,8 +60,8 @@ SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint3
     return placement.outcome;
 }
 
-SignatureSampler::Placement SignatureSampler::Place(const std::uint8_t* data, std::uint32_t size,
-                                                    SampleMode mode, std::uint32_t virtualAddress,
+SignatureSampler::Placement SignatureSampler::Place(const std::uint8_t* data, std::uint64_t size,
+                                                    SampleMode mode, std::uint64_t virtualAddress,
                                                     CPEHeader& header) const {
     Placement placement{SampleOutcome::Sampled, startOffset_, length_, std::nullopt};
     if (data == nullptr || size == 0) {
@@ -73,17 +73,23 @@ SignatureSampler::Placement SignatureSampler::Place(const std::uint8_t* data, st
             placement.outcome = SampleOutcome::NotPe;
             return placement;
         }
-        const std::uint32_t offset = mode == SampleMode::EntryPoint
-                                         ? header.GetEntryPointOffset()
-                                         : header.VaToOffset(virtualAddress);
-        placement.startOffset = static_cast<std::int32_t>(offset);
+        const std::optional<std::uint32_t> offset = mode == SampleMode::EntryPoint
+                                                        ? header.GetEntryPointOffset()
+                                                        : header.LocateVa(virtualAddress);
+        // The headers' first bytes are no sample of an address the file does not hold.
+        if (!offset) {
+            placement.outcome = SampleOutcome::NotInFile;
+            return placement;
+        }
+        placement.startOffset = static_cast<std::int32_t>(*offset);
         if (mode == SampleMode::EntryPoint) {
             placement.entryPointOffset = placement.startOffset;
         }
     }
-    // Compared as signed 32-bit numbers; computed wider so that it cannot overflow.
+    // Computed wide, so that neither a file of 4 GiB or more nor an offset
+    // past 2 GiB wraps; compared as signed 32-bit numbers.
     const std::int64_t available =
-        std::int64_t{static_cast<std::int32_t>(size)} - placement.startOffset;
+        static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT32_MAX)) - placement.startOffset;
     if (available < placement.length) {
         placement.length = static_cast<std::int32_t>(std::max<std::int64_t>(available, INT32_MIN));
     }
@@ -95,7 +101,8 @@ SignatureSampler::Placement SignatureSampler::Place(const std::uint8_t* data, st
 
 void SignatureSampler::Accept(const Placement& placement,
                               std::optional<std::int32_t>* entryPointOffset) {
-    if (placement.outcome == SampleOutcome::NotPe) {
+    if (placement.outcome == SampleOutcome::NotPe ||
+        placement.outcome == SampleOutcome::NotInFile) {
         return;
     }
     startOffset_ = placement.startOffset;

@@ -10,7 +10,8 @@ enum class SampleMode { EntryPoint, Va, Offset };
 
 // Unreadable: the file shrank under its mapping while it was read (another
 // process cut it, or its file system failed); the run goes on without it.
-enum class SampleOutcome { Sampled, Skipped, NotPe, Unreadable };
+// NotInFile: the virtual address lies in none of the file's sections or headers.
+enum class SampleOutcome { Sampled, Skipped, NotPe, NotInFile, Unreadable };
 
 class CMappedFile;
 class CPEHeader;
@@ -28,17 +29,16 @@ public:
     // Samples one file. In EntryPoint mode `entryPointOffset` (when given)
     // receives the file's entry-point offset once its PE headers are accepted,
     // whatever the outcome after that.
-    SampleOutcome SampleFile(const std::string& path, SampleMode mode, std::uint32_t virtualAddress,
+    SampleOutcome SampleFile(const std::string& path, SampleMode mode, std::uint64_t virtualAddress,
                              std::optional<std::int32_t>* entryPointOffset = nullptr);
     // The same for a file already mapped. A file that cannot be read to the
     // end of its mapping is Unreadable and changes nothing.
     SampleOutcome SampleMapped(const CMappedFile& file, SampleMode mode,
-                               std::uint32_t virtualAddress,
+                               std::uint64_t virtualAddress,
                                std::optional<std::int32_t>* entryPointOffset = nullptr);
-    // The same for a file's bytes already in memory; `size` is the low 32
-    // bits of the file's size, as a mapped sample file gives it.
-    SampleOutcome SampleBytes(const std::uint8_t* data, std::uint32_t size, SampleMode mode,
-                              std::uint32_t virtualAddress,
+    // The same for a file's bytes already in memory.
+    SampleOutcome SampleBytes(const std::uint8_t* data, std::uint64_t size, SampleMode mode,
+                              std::uint64_t virtualAddress,
                               std::optional<std::int32_t>* entryPointOffset = nullptr);
 
     // The pattern of the run's cells ("%02X " per byte, "?" for a wild nibble),
@@ -60,8 +60,8 @@ private:
         std::int32_t length = 0;
         std::optional<std::int32_t> entryPointOffset;
     };
-    Placement Place(const std::uint8_t* data, std::uint32_t size, SampleMode mode,
-                    std::uint32_t virtualAddress, CPEHeader& header) const;
+    Placement Place(const std::uint8_t* data, std::uint64_t size, SampleMode mode,
+                    std::uint64_t virtualAddress, CPEHeader& header) const;
     // Takes the placement's start and length for the run and reports its entry point.
     void Accept(const Placement& placement, std::optional<std::int32_t>* entryPointOffset);
     // Merges the sample's bytes (length_ of them) into the cells.

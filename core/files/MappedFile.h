@@ -23,6 +23,8 @@ public:
     }
     // The low 32 bits of the file size.
     std::uint32_t GetSize() const { return static_cast<std::uint32_t>(mapping_.Size()); }
+    // The whole size, which a file of 4 GiB or more needs for its headers to be found.
+    std::uint64_t GetFullSize() const { return mapping_.Size(); }
 
     // Runs `read` over the data; false when the file was cut short under it.
     static bool Read(const std::function<void()>& read) { return FileMapping::Read(read); }

@@ -108,8 +108,8 @@ std::optional<PESection> CPEHeader::FindSection(std::uint64_t address, std::uint
     return std::nullopt;
 }
 
-std::uint32_t CPEHeader::RvaToOffset(std::uint32_t rva,
-                                     const std::optional<PESection>& section) const {
+std::optional<std::uint32_t> CPEHeader::RvaToOffset(std::uint32_t rva,
+                                                    const std::optional<PESection>& section) const {
     if (section) {
         return rva - section->virtualAddress + section->pointerToRawData;
     }
@@ -122,7 +122,10 @@ std::uint32_t CPEHeader::RvaToOffset(std::uint32_t rva,
         }
         headersEnd = std::min(headersEnd, other->virtualAddress);
     }
-    return rva < headersEnd && rva < size_ ? rva : 0;
+    if (rva < headersEnd && rva < size_) {
+        return rva;
+    }
+    return std::nullopt;
 }
 
 std::uint32_t CPEHeader::GetEntryPointOffset() const {
@@ -131,18 +134,23 @@ std::uint32_t CPEHeader::GetEntryPointOffset() const {
     }
     const std::uint32_t entryPoint = AddressOfEntryPoint();
     std::uint16_t index = 0;
-    return RvaToOffset(entryPoint, FindSection((entryPoint + ImageBase()) & AddressMask(), index));
+    return RvaToOffset(entryPoint, FindSection((entryPoint + ImageBase()) & AddressMask(), index))
+        .value_or(0);
 }
 
 std::uint32_t CPEHeader::VaToOffset(std::uint64_t address) const {
+    return LocateVa(address).value_or(0);
+}
+
+std::optional<std::uint32_t> CPEHeader::LocateVa(std::uint64_t address) const {
     if (!valid_ || (address & ~AddressMask()) != 0) {
-        return 0;  // no address of this file's width
+        return std::nullopt;  // no address of this file's width
     }
     std::uint16_t index = 0;
     const std::optional<PESection> section = FindSection(address, index);
     const std::uint64_t rva = (address - ImageBase()) & AddressMask();
     if (!section && rva > UINT32_MAX) {
-        return 0;  // beyond any image
+        return std::nullopt;  // beyond any image
     }
     return RvaToOffset(static_cast<std::uint32_t>(rva), section);
 }

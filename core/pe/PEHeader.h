@@ -37,6 +37,10 @@ public:
     // the file is that long; any other one outside every section gives 0.
     std::uint32_t GetEntryPointOffset() const;
     std::uint32_t VaToOffset(std::uint64_t address) const;
+    // The same for a virtual address, but nothing where VaToOffset gives 0
+    // for want of a place: an address wider than the file's, or in no
+    // section and not in the headers.
+    std::optional<std::uint32_t> LocateVa(std::uint64_t address) const;
 
 private:
     bool IsPe32Plus() const;
@@ -46,7 +50,9 @@ private:
     std::uint32_t FileAlignment() const;
     // All ones in the bits an address has: 32 in PE32, 64 in PE32+.
     std::uint64_t AddressMask() const;
-    std::uint32_t RvaToOffset(std::uint32_t rva, const std::optional<PESection>& section) const;
+    // Nothing for an address in no section and not in the headers.
+    std::optional<std::uint32_t> RvaToOffset(std::uint32_t rva,
+                                             const std::optional<PESection>& section) const;
 
     const std::uint8_t* image_ = nullptr;
     std::size_t size_ = 0;

@@ -25,6 +25,25 @@ int DigitValue(char c) {
     return 99;
 }
 
+std::uint64_t ParseAddress(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) {
+        ++i;
+    }
+    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        DigitValue(text[i + 2]) < 16) {
+        i += 2;
+    }
+    std::uint64_t value = 0;
+    for (; i < text.size() && DigitValue(text[i]) < 16; ++i) {
+        if (value > (std::numeric_limits<std::uint64_t>::max() >> 4)) {
+            return std::numeric_limits<std::uint64_t>::max();
+        }
+        value = value << 4 | static_cast<std::uint64_t>(DigitValue(text[i]));
+    }
+    return value;
+}
+
 std::int32_t ParseLong(std::string_view text, int base, std::size_t* consumed) {
     std::size_t i = 0;
     while (i < text.size() && IsCSpace(text[i])) {

@@ -15,5 +15,10 @@ int DigitValue(char c);
 // there was no digit).
 std::int32_t ParseLong(std::string_view text, int base, std::size_t* consumed = nullptr);
 
+// Reads a hexadecimal virtual address of up to 64 bits: leading white space,
+// an optional "0x", then the longest run of hexadecimal digits. No digit
+// gives 0; a value beyond 64 bits is clamped to the largest.
+std::uint64_t ParseAddress(std::string_view text);
+
 // "$%04X" of the value as a 32-bit number: "$0010", "$FFFFFFF0".
 std::string FormatDollarHex(std::int32_t value);

@@ -202,6 +202,70 @@ TEST_F(RuvoSig, SmallCommandsPrintTheCoreResults) {
     EXPECT_NE(notPe.err.find("ruvo-sig: 'text.txt' is not a PE file"), std::string::npos);
 }
 
+TEST_F(RuvoSig, SixtyFourBitAddressesAndFilesPastFourGibibytes) {
+    std::filesystem::create_directory(Path("samples"));
+    WriteFile(Path("samples/pe64.exe"), PeBuilder()
+                                            .Pe32Plus(0x140000000)
+                                            .EntryPoint(0x1000)
+                                            .Section(0x1000, 0x1000, 0x400)
+                                            .Bytes(0x410, HexBytes("48 83 EC 28 E8"))
+                                            .MinimumSize(0x800)
+                                            .Build());
+    EXPECT_EQ(Run({"offset", "--va", "140001010", "samples/pe64.exe"}).out, "00000410\n");
+    EXPECT_EQ(Run({"make", "--va", "0x140001010", "--length", "5", "samples"}).out,
+              "48 83 EC 28 E8 \n");
+    for (const char* outside : {"140009000", "1140001010"}) {
+        const ProcessResult nowhere = Run({"offset", "--va", outside, "samples/pe64.exe"});
+        EXPECT_EQ(nowhere.status, 1) << outside;
+        EXPECT_EQ(nowhere.out, "") << outside;
+        EXPECT_NE(nowhere.err.find("is not in the file"), std::string::npos) << nowhere.err;
+        const ProcessResult made = Run({"make", "--va", outside, "--length", "5", "samples"});
+        EXPECT_EQ(made.status, 1) << "the headers are no sample of " << outside;
+        EXPECT_NE(made.err.find("pe64.exe holds nothing at that virtual address, left out"),
+                  std::string::npos)
+            << made.err;
+    }
+
+    const ProcessResult capped =
+        Run({"make", "--offset", "0", "--length", "5000", "--title", "Long", "samples"});
+    EXPECT_NE(capped.err.find("the length 5000 is more than a record's signature holds; capped "
+                              "at 2731 bytes"),
+              std::string::npos)
+        << capped.err;
+    EXPECT_NE(capped.out.find("signature = 4D 5A"), std::string::npos);
+
+    // The headers are read from the first bytes whatever the size (sparse, so cheap).
+    std::filesystem::create_directory(Path("big"));
+    WriteFile(Path("big/huge.exe"), PeBuilder()
+                                        .EntryPoint(0x1000)
+                                        .Section(0x1000, 0x1000, 0x400)
+                                        .Bytes(0x400, HexBytes("55 8B EC 6A FF"))
+                                        .MinimumSize(0x600)
+                                        .Build());
+    std::filesystem::resize_file(Path("big/huge.exe"), (std::uintmax_t{1} << 32) + 0x100);
+    EXPECT_EQ(Run({"offset", "big/huge.exe"}).out, "00000400\n");
+    EXPECT_EQ(Run({"make", "--ep", "--length", "5", "big"}).out, "55 8B EC 6A FF \n");
+}
+
+// A made record as long as a record holds is read back whole, and matches its sample.
+TEST_F(RuvoSig, TheLongestMadeRecordSurvivesARoundTrip) {
+    std::filesystem::create_directory(Path("samples"));
+    std::string bytes;
+    for (int i = 0; i < 0x1000; ++i) {
+        bytes.push_back(static_cast<char>(i * 7 + 1));
+    }
+    WriteFile(Path("samples/a.bin"), bytes);
+    const ProcessResult made =
+        Run({"make", "--offset", "0", "--length", "2727", "--title", "Long", "samples"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    WriteFile(Path("made.txt"), made.out);
+    const ProcessResult merged = Run({"merge", "made.txt"});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.err, "merge: 1 records read, 0 duplicates dropped, 0 records rejected\n");
+    const ProcessResult scanned = Run({"scan", "made.txt", "--", "samples/a.bin"});
+    EXPECT_EQ(scanned.out, "samples/a.bin\t1\t[Long]\n") << "the record matches its sample";
+}
+
 TEST_F(RuvoSig, ExportAndImportMatchTheCore) {
     WriteFile(Path("one.txt"), kFirstDb);
     std::filesystem::create_directory(Path("out"));

@@ -289,6 +289,11 @@ void CMakeSignatureDlg::AfterFile(const SampledFile& file) {
     if (file.outcome == SampleOutcome::NotPe) {
         ShowError(Window(), file.name, "Is NOT PE !");
         RestoreWaitCursor();
+    } else if (file.outcome == SampleOutcome::NotInFile) {
+        ShowError(Window(),
+                  file.name + " holds nothing at that virtual address and is left out ...",
+                  "Not in the file !");
+        RestoreWaitCursor();
     } else if (file.outcome == SampleOutcome::Unreadable) {
         ShowError(Window(),
                   file.name +
