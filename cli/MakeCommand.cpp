@@ -15,6 +15,7 @@
 #include "quality/SignatureStrength.h"
 #include "scan/ScanTargets.h"
 #include "store/DatabaseFormat.h"
+#include "text/BytePattern.h"
 #include "text/Hint.h"
 #include "text/Limits.h"
 
@@ -111,7 +112,13 @@ public:
                         "no file of '" + folder_ +
                             "' could be sampled; check the folder and the start point.");
         }
-        std::string pattern = sampler.CurrentText();
+        std::string pattern(StoredSignature(sampler.CurrentText()));
+        if (ParseBytePattern(pattern).fault == PatternFault::AllWildcards) {
+            return Fail(kExitFailure,
+                        "the samples share no byte at those places, so the signature is only "
+                        "wildcards and would match anything; choose another start, or samples "
+                        "of one family.");
+        }
         if (shortest_ && !pattern.empty()) {
             const std::vector<ScanTarget> clean = ExpandScanTargets(clean_, true);
             if (clean.empty()) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "text/AnsiText.h"
+#include "text/BytePattern.h"
 #include "text/Hint.h"
 
 std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
@@ -13,7 +14,7 @@ std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
     record->number = number;
     record->epOnly = epOnly ? 1 : 0;
     // A signature broken over lines in an editor is still one signature.
-    record->SetSignature(WithoutLineBreaks(signature));
+    record->SetSignature(StoredSignature(WithoutLineBreaks(signature)));
     // Up to a NUL or a line break, where the record would cut the line and
     // the hint with it; a title pasted with line breaks around it keeps its text.
     std::string titleLine =

@@ -8,8 +8,10 @@
 
 // The record an Append makes from a new signature: title "[" + title trimmed
 // of white space and cut at a line break inside it + "]" with the hint
-// appended, the signature without line breaks (cut to its field), the flag,
-// and `number` (the store's count at that moment).
+// appended, the signature without line breaks and without the blank Make and
+// the converter end it with (so that it equals the same signature read from a
+// file), cut to its field, the flag, and `number` (the store's count at that
+// moment).
 std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
                                                     std::string_view title, std::string_view anchor,
                                                     std::string_view shift, bool epOnly,

@@ -9,6 +9,7 @@
 #include "store/NormalizeLine.h"
 #include "store/RecordDraft.h"
 #include "text/AnsiText.h"
+#include "text/BytePattern.h"
 #include "text/Limits.h"
 
 namespace {
@@ -51,7 +52,7 @@ private:
         if (!draft_.IsOpen()) {
             return;
         }
-        draft_.SetSignature(DecodePageSignature(text));
+        draft_.SetSignature(StoredSignature(DecodePageSignature(text)));
     }
 
     void MarkLost(bool lost) {

@@ -85,3 +85,8 @@ std::string_view PatternFaultText(PatternFault fault) {
     }
     return "unknown";
 }
+
+std::string_view StoredSignature(std::string_view signature) {
+    const std::size_t end = signature.find_last_not_of(' ');
+    return signature.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}

@@ -35,5 +35,9 @@ struct ParsedPattern {
 // 0-9, A-F (either case) and "?", or only wildcards is a fault.
 ParsedPattern ParseBytePattern(std::string_view signature);
 
+// A signature as a record stores it: without the blanks Make and the
+// converter end their texts with.
+std::string_view StoredSignature(std::string_view signature);
+
 // What is wrong with a text, in a few words ("a group not of two characters").
 std::string_view PatternFaultText(PatternFault fault);

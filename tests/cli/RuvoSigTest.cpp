@@ -154,7 +154,7 @@ TEST_F(RuvoSig, MakePrintsThePatternOrTheRecord) {
 
     const ProcessResult pattern = Run({"make", "--ep", "--auto", "samples"});
     EXPECT_EQ(pattern.status, 0) << pattern.err;
-    EXPECT_EQ(pattern.out, sampler.CurrentText() + "\n");
+    EXPECT_EQ(pattern.out, "55 8B EC 6A ?F\n") << "as the record stores it";
     EXPECT_NE(pattern.err.find("notes.txt"), std::string::npos)
         << "files that are not PE are named";
 
@@ -162,13 +162,28 @@ TEST_F(RuvoSig, MakePrintsThePatternOrTheRecord) {
                                       "$EP_WIN", "--shift", "10", "samples"});
     EXPECT_EQ(record.status, 0) << record.err;
     EXPECT_EQ(record.out,
-              "[Foo 1.0] // Hint = $EP_WIN + $10\r\nsignature = 55 8B EC 6A ?F \r\nep_only = "
+              "[Foo 1.0] // Hint = $EP_WIN + $10\r\nsignature = 55 8B EC 6A ?F\r\nep_only = "
               "true\r\n\r\n");
 
     const ProcessResult byOffset =
         Run({"make", "--offset", "0", "--length-hex", "2", "--title", "X", "samples"});
-    EXPECT_EQ(byOffset.out, "[X]\r\nsignature = 4D 5A \r\nep_only = false\r\n\r\n")
+    EXPECT_EQ(byOffset.out, "[X]\r\nsignature = 4D 5A\r\nep_only = false\r\n\r\n")
         << "the text file is sampled too in Offset mode";
+
+    std::filesystem::create_directory(Path("unrelated"));
+    WriteFile(Path("unrelated/a"), std::string("\x01\x23", 2));
+    WriteFile(Path("unrelated/b"), std::string("\xFE\xDC", 2));
+    for (const bool titled : {false, true}) {
+        std::vector<std::string> arguments = {"make", "--offset", "0", "--length", "2"};
+        if (titled) {
+            arguments.insert(arguments.end(), {"--title", "Any"});
+        }
+        arguments.push_back("unrelated");
+        const ProcessResult useless = Run(arguments);
+        EXPECT_EQ(useless.status, 1) << titled;
+        EXPECT_EQ(useless.out, "") << titled;
+        EXPECT_NE(useless.err.find("only wildcards"), std::string::npos) << useless.err;
+    }
 
     std::filesystem::create_directory(Path("empty"));
     const ProcessResult nothing = Run({"make", "--ep", "--length", "4", "empty"});
@@ -213,7 +228,7 @@ TEST_F(RuvoSig, SixtyFourBitAddressesAndFilesPastFourGibibytes) {
                                             .Build());
     EXPECT_EQ(Run({"offset", "--va", "140001010", "samples/pe64.exe"}).out, "00000410\n");
     EXPECT_EQ(Run({"make", "--va", "0x140001010", "--length", "5", "samples"}).out,
-              "48 83 EC 28 E8 \n");
+              "48 83 EC 28 E8\n");
     for (const char* outside : {"140009000", "1140001010"}) {
         const ProcessResult nowhere = Run({"offset", "--va", outside, "samples/pe64.exe"});
         EXPECT_EQ(nowhere.status, 1) << outside;
@@ -244,7 +259,7 @@ TEST_F(RuvoSig, SixtyFourBitAddressesAndFilesPastFourGibibytes) {
                                         .Build());
     std::filesystem::resize_file(Path("big/huge.exe"), (std::uintmax_t{1} << 32) + 0x100);
     EXPECT_EQ(Run({"offset", "big/huge.exe"}).out, "00000400\n");
-    EXPECT_EQ(Run({"make", "--ep", "--length", "5", "big"}).out, "55 8B EC 6A FF \n");
+    EXPECT_EQ(Run({"make", "--ep", "--length", "5", "big"}).out, "55 8B EC 6A FF\n");
 }
 
 // A made record as long as a record holds is read back whole, and matches its sample.

@@ -80,7 +80,7 @@ TEST_F(Converter, AppendStoresTheTitleLineWithItsHint) {
     ASSERT_EQ(dialog_.Store().GetCount(), 2);
     const SignatureRecord& made = *dialog_.Store().GetAt(1);
     EXPECT_EQ(made.Title(), "[Foo] // Hint = $EP_WIN + $10");
-    EXPECT_EQ(made.Signature(), "60 E8 ?? ?? 5D ");
+    EXPECT_EQ(made.Signature(), "60 E8 ?? ?? 5D") << "stored as a file would give it";
     EXPECT_EQ(made.byteCount, 5);
     EXPECT_EQ(made.epOnly, 1);
     EXPECT_EQ(made.number, 1) << "the count before it went in";

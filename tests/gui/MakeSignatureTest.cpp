@@ -175,7 +175,7 @@ TEST_F(MakeDialog, AppendBuildsTheRecordAndEndsWithOk) {
     ASSERT_EQ(dialog_.Store().GetCount(), 2);
     const SignatureRecord& made = *dialog_.Store().GetAt(0);
     EXPECT_EQ(made.Title(), "[] // Hint = $EP_WIN + $10") << "the anchor stays without KV Style";
-    EXPECT_EQ(made.Signature(), "60 E8 00 00 00 ");
+    EXPECT_EQ(made.Signature(), "60 E8 00 00 00") << "stored as a file would give it";
     EXPECT_EQ(made.byteCount, 5);
     EXPECT_EQ(made.epOnly, 1);
     EXPECT_EQ(made.number, 1) << "the store's count when it was made";
@@ -183,8 +183,22 @@ TEST_F(MakeDialog, AppendBuildsTheRecordAndEndsWithOk) {
     EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(4), 0) << "sorted by signature again";
 }
 
+TEST_F(MakeDialog, AppendRefusesASignatureOfWildcardsOnly) {
+    Sample("a.exe", PeWithCode("01 23 45 67"));
+    Sample("b.exe", PeWithCode("FE DC BA 98"));
+    MakeClick(IDC_AUTO_LENGTH);
+    Set(IDC_LENGTH, "4");
+    MakeAtEntryPoint();
+    ASSERT_EQ(make_.CurrentText(), "?? ?? ?? ?? ");
+    Set(IDC_TITLE, "Anything");
+    MakeClick(IDOK);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Useless signature !"});
+    EXPECT_FALSE(make_.IsEnded());
+    EXPECT_EQ(dialog_.Store().GetCount(), 0);
+}
+
 TEST_F(MakeDialog, TheSamePatternIsRefusedWhateverTheTitle) {
-    AddRecord("[Old]", "60 e8 00 00 00 ");
+    AddRecord("[Old]", "60 e8 00 00 00");
     Sample("a.exe", PeWithCode("60 E8 00 00 00 00"));
     MakeClick(IDC_AUTO_LENGTH);
     Set(IDC_LENGTH, "5");

@@ -123,9 +123,9 @@ TEST_F(RecordLineBreaks, NoRecordHoldsOneAndASaveReadsBackTheSame) {
     ImportPageWithBreaks();
     const std::vector<Row> made = Rows(dialog_.Store());
     EXPECT_EQ(made, (std::vector<Row>{
-                        {"[Conv]", "60 E8 ?? ?? 5D ", 0},
+                        {"[Conv]", "60 E8 ?? ?? 5D", 0},
                         {"[Imp", "80 81", 1},
-                        {"[Made] // Hint = $EP_WIN + $1", "55 8B EC 6A FF ", 1},
+                        {"[Made] // Hint = $EP_WIN + $1", "55 8B EC 6A FF", 1},
                         {"[Merged] // Hint =  + $0002", "70 7?", 0},
                         {"[Read]", "10", 1},
                     }));
@@ -147,6 +147,14 @@ TEST_F(RecordLineBreaks, NoRecordHoldsOneAndASaveReadsBackTheSame) {
     for (int i = 0; i < copy.GetCount(); ++i) {
         delete copy.GetAt(i);
     }
+
+    // Read back into the same store, every record is one it holds already.
+    std::int32_t sameCounter = dialog_.Store().GetCount();
+    const DatabaseReadResult again =
+        ReadDatabase(dir_.File("saved.txt"), dialog_.Store(), sameCounter, options);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.duplicates, static_cast<int>(made.size()));
+    EXPECT_EQ(Rows(dialog_.Store()), made);
 }
 
 }  // namespace

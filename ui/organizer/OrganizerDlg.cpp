@@ -18,6 +18,8 @@
 #include "res/resource.h"
 #include "store/DatabaseReader.h"
 #include "store/DatabaseWriter.h"
+#include "text/AnsiText.h"
+#include "text/BytePattern.h"
 #include "ui_OrganizerDialog.h"
 
 namespace {
@@ -310,6 +312,13 @@ bool COrganizerDlg::AppendNewRecord(const NewRecordText& text, CDialog& from) {
     }
     if (text.title.empty()) {
         MessageBox(from.Window(), "Gimme a title, plz ...", "Empty title !", MB_ICONERROR | MB_OK);
+        return false;
+    }
+    if (ParseBytePattern(WithoutLineBreaks(text.signature)).fault == PatternFault::AllWildcards) {
+        MessageBox(from.Window(),
+                   "Only wildcards, it would match anything ...\nChoose another start, or "
+                   "samples of one family.",
+                   "Useless signature !", MB_ICONERROR | MB_OK);
         return false;
     }
     return AddNewRecord(MakeAppendedRecord(text.signature, text.title, text.anchor, text.shift,

@@ -24,7 +24,7 @@ TEST(AppendedRecord, TitleHintSignatureAndFlags) {
         const auto record =
             MakeAppendedRecord("60 E8 ?? ?? 5D ", c.title, c.anchor, c.shift, true, 7);
         EXPECT_EQ(record->Title(), c.line) << c.title;
-        EXPECT_EQ(record->Signature(), "60 E8 ?? ?? 5D ");
+        EXPECT_EQ(record->Signature(), "60 E8 ?? ?? 5D") << "stored as a file would give it";
         EXPECT_EQ(record->byteCount, 5);
         EXPECT_EQ(record->epOnly, 1);
         EXPECT_EQ(record->number, 7);

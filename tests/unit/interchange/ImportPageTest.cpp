@@ -158,8 +158,9 @@ TEST_F(Import, HostilePages) {
         key.SetSignature(refused);
         EXPECT_EQ(store_.FindKey(&key, nullptr), nullptr) << "never stored cut";
     }
-    key.SetSignature("60 ");
-    EXPECT_NE(store_.FindKey(&key, nullptr), nullptr) << "&nbsp; at the end of the line";
+    key.SetSignature("60");
+    EXPECT_NE(store_.FindKey(&key, nullptr), nullptr)
+        << "&nbsp; at the end of the line, stored without its blank";
 }
 
 }  // namespace
