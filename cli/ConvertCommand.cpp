@@ -17,6 +17,9 @@ public:
     int Run() override {
         std::string output;
         for (const std::string& text : texts_) {
+            if (const std::string fault = CompactSignatureFault(text); !fault.empty()) {
+                return Fail(kExitFailure, "cannot convert '" + text + "': " + fault + ".");
+            }
             const auto converted = ConvertCompactSignature(text);
             if (!converted) {
                 return Fail(kExitFailure,

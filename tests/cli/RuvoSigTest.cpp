@@ -193,6 +193,7 @@ TEST_F(RuvoSig, MakePrintsThePatternOrTheRecord) {
 
 TEST_F(RuvoSig, SmallCommandsPrintTheCoreResults) {
     EXPECT_EQ(Run({"convert", "60E8....5D", "8B4"}).out, "60 E8 ?? ?? 5D \n8B 4? \n");
+    EXPECT_EQ(Run({"convert", "E8 00\t00 5D"}).out, "E8 00 00 5D \n");
     EXPECT_EQ(Run({"convert", "60E8..\r\n..5D"}).out, "60 E8 ?? ?? 5D \n")
         << "as the window converts it";
     EXPECT_EQ(Run({"dump", "4D 5A 00 FF "}).out,
@@ -330,6 +331,7 @@ TEST_F(RuvoSig, BadInputAndUsage) {
         {{"export", "--format", "fenwick", "one.txt"}, 2},
         {{"merge", "--sort", "colour", "one.txt"}, 2},
         {{"convert", ""}, 1},
+        {{"convert", "60 E8 G0"}, 1},
         {{"frobnicate"}, 2},
         {{}, 2},
     };

@@ -54,6 +54,45 @@ TEST_F(Converter, ConvertsTheCompactTextAndSwitchesTheButtons) {
     EXPECT_TRUE(platform_->messages.empty());
 }
 
+TEST_F(Converter, WhiteSpaceIsDroppedAndOtherCharactersKeepAppendOff) {
+    const struct {
+        std::string typed;
+        std::string shown;  // after Convert
+        bool appendable;
+        std::string reason;
+    } cases[] = {
+        {"E8 00 00 00 00 5D", "E8 00 00 00 00 5D ", true, ""},
+        {"60\tE8 ..5D", "60 E8 ?? 5D ", true, ""},
+        {"60 E8 G0", "60 E8 G0", false,
+         "'G' at character 7 is neither a hexadecimal digit nor a wildcard (? . :)"},
+        {"60-E8", "60-E8", false,
+         "'-' at character 3 is neither a hexadecimal digit nor a wildcard (? . :)"},
+    };
+    for (const auto& c : cases) {
+        Press(IDC_RESET);
+        Source(c.typed);
+        Press(IDC_CONVERT);
+        EXPECT_EQ(Editor(), c.shown) << c.typed;
+        EXPECT_EQ(On(IDOK), c.appendable) << c.typed;
+        EXPECT_EQ(On(IDC_CONVERT), !c.appendable) << c.typed << ": mend it and convert again";
+        EXPECT_EQ(Dlg().GetDlgItemText(IDC_CONVERT_REASON), c.reason) << c.typed;
+    }
+    EXPECT_TRUE(platform_->messages.empty());
+}
+
+TEST_F(Converter, EnterConvertsFirstThenAppends) {
+    Dlg().SetDlgItemText(IDC_TITLE, "Typed");
+    Source("60E8");
+    auto* editor = ControlOf<QPlainTextEdit>(Dlg(), IDC_EDITOR);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(Editor(), "60 E8 ");
+    EXPECT_FALSE(Dlg().IsEnded());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(Dlg().IsEnded());
+    ASSERT_EQ(dialog_.Store().GetCount(), 1);
+    EXPECT_EQ(dialog_.Store().GetAt(0)->Signature(), "60 E8");
+}
+
 TEST_F(Converter, AnEmptySourceIsSaidAndStillSwitches) {
     Press(IDC_CONVERT);
     ASSERT_EQ(platform_->messages.size(), 1u);

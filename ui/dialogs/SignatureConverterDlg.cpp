@@ -34,15 +34,19 @@ bool CSignatureConverterDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CenterWindow();
     editor_.SetDefaultCharFormat("Courier New", 10, false);
-    EnableWindow(IDOK, false);
+    ShowConverted(false, "");
     sourceStyle_.SetCurSel(0);
     anchors_.SetCurSel(-1);
     return true;
 }
 
-void CSignatureConverterDlg::ShowConverted(bool converted) {
-    EnableWindow(IDOK, converted);
-    EnableWindow(IDC_CONVERT, !converted);
+void CSignatureConverterDlg::ShowConverted(bool converted, const std::string& fault) {
+    // Until there is something to append, Enter converts.
+    const bool appendable = converted && fault.empty();
+    EnableWindow(IDOK, appendable);
+    EnableWindow(IDC_CONVERT, !appendable);
+    SetDefID(appendable ? IDOK : IDC_CONVERT);
+    SetDlgItemText(IDC_CONVERT_REASON, fault);
 }
 
 void CSignatureConverterDlg::OnConvert() {
@@ -51,14 +55,21 @@ void CSignatureConverterDlg::OnConvert() {
         MessageBox(Window(), "Select source first ...", "Nothing to do !", MB_ICONERROR | MB_OK);
         return;
     }
+    std::string fault;
     if (style == 0) {
-        if (const auto converted = ConvertCompactSignature(GetDlgItemText(IDC_EDITOR))) {
-            SetDlgItemText(IDC_EDITOR, *converted);
-        } else {
-            MessageBox(Window(), "Nothing to do ...", "Empty signature !", MB_ICONERROR | MB_OK);
+        const std::string source = GetDlgItemText(IDC_EDITOR);
+        fault = CompactSignatureFault(source);
+        // A text with a fault stays as typed, to be mended and converted again.
+        if (fault.empty()) {
+            if (const auto converted = ConvertCompactSignature(source)) {
+                SetDlgItemText(IDC_EDITOR, *converted);
+            } else {
+                MessageBox(Window(), "Nothing to do ...", "Empty signature !",
+                           MB_ICONERROR | MB_OK);
+            }
         }
     }
-    ShowConverted(true);
+    ShowConverted(true, fault);
 }
 
 void CSignatureConverterDlg::OnReset() {
@@ -67,7 +78,7 @@ void CSignatureConverterDlg::OnReset() {
     SetDlgItemText(IDC_EDITOR, "");
     anchors_.SetCurSel(0);
     epOnly_.SetCheck(0);
-    ShowConverted(false);
+    ShowConverted(false, "");
 }
 
 void CSignatureConverterDlg::OnOK() {

@@ -23,7 +23,9 @@ private:
     void OnConvert();
     void OnReset();
     // Convert enabled and Append disabled while the source is edited; the other way once converted.
-    void ShowConverted(bool converted);
+    // Append is enabled (and the default button) once a text converted
+    // without a fault; otherwise Convert is, and `fault` says what is wrong.
+    void ShowConverted(bool converted, const std::string& fault);
 
     CButton epOnly_;
     CComboBoxEx anchors_;

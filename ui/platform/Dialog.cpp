@@ -258,6 +258,15 @@ int CDialog::GetCheckedRadioButton(int firstId, int lastId) const {
     return 0;
 }
 
+void CDialog::SetDefID(int id) {
+    if (!window_) {
+        return;
+    }
+    for (QPushButton* button : window_->findChildren<QPushButton*>()) {
+        button->setDefault(button == GetDlgItem(id));
+    }
+}
+
 void CDialog::CenterWindow() {
     if (!window_) {
         return;

@@ -58,6 +58,8 @@ public:
     // The checked button of the id range, or 0.
     int GetCheckedRadioButton(int firstId, int lastId) const;
     void CenterWindow();
+    // Makes the push button `id` the one Enter presses, and no other.
+    void SetDefID(int id);
     // The folder browser; the folder chosen goes into control `id`.
     void BrowseForFolderInto(int id, const std::string& title);
     // The items a dialog adds to its window menu; null without one in the template.

@@ -79,6 +79,7 @@
     X(IDC_STOP, 1091)               \
     X(IDC_FORMAT_YARA, 1092)        \
     X(IDC_EXPORT_FOLDER, 1093)      \
+    X(IDC_CONVERT_REASON, 1094)     \
     X(IDC_SAMPLES_FOLDER, 1100)     \
     X(IDC_BROWSE_SAMPLES, 1101)     \
     X(IDC_CLEAN_FOLDER, 1102)       \
