@@ -5,6 +5,7 @@
 #include "text/AnsiText.h"
 #include "text/BytePattern.h"
 #include "text/Hint.h"
+#include "text/ShownText.h"
 
 std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
                                                     std::string_view title, std::string_view anchor,
@@ -20,7 +21,7 @@ std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
     std::string titleLine =
         "[" + std::string(TrimWhiteSpace(RecordTextView(TrimWhiteSpace(title), title.size()))) +
         "]";
-    titleLine.resize(std::min(titleLine.size(), SignatureRecord::kMaxTitle));
+    titleLine.resize(CutWithinLimit(titleLine, SignatureRecord::kMaxTitle));
     AppendHint(titleLine, anchor, shift);
     record->SetTitle(titleLine);
     return record;

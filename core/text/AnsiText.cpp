@@ -1,5 +1,7 @@
 #include "text/AnsiText.h"
 
+#include "text/ShownText.h"
+
 #include <cstdint>
 
 #include "text/ByteScan.h"
@@ -55,7 +57,7 @@ std::string_view TrimWhiteSpace(std::string_view text) {
 }
 
 std::string_view RecordTextView(std::string_view text, std::size_t limit) {
-    text = text.substr(0, limit);
+    text = text.substr(0, CutWithinLimit(text, limit));
     return text.substr(0, FindFirstByteOf(text, std::string_view("\0\n\r", 3)));
 }
 

@@ -81,3 +81,18 @@ std::u32string ShownCharacters(std::string_view text) {
     }
     return characters;
 }
+
+std::size_t CutWithinLimit(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text.size();
+    }
+    std::u32string characters;
+    if (!DecodeWholeUtf8(text, characters)) {
+        return limit;
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return cut;
+}

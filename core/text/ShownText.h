@@ -21,3 +21,8 @@ std::uint32_t Windows1252CodePoint(unsigned char byte);
 // valid UTF-8 holding at least one multi-byte sequence, else the
 // Windows-1252 character of each byte.
 std::u32string ShownCharacters(std::string_view text);
+
+// How many of the text's bytes a field of `limit` bytes keeps: all of them
+// when they fit; else `limit`, or, for a text read as UTF-8, fewer so that no
+// character is cut in two.
+std::size_t CutWithinLimit(std::string_view text, std::size_t limit);

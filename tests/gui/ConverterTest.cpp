@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "dialogs/SignatureConverterDlg.h"
@@ -91,6 +92,18 @@ TEST_F(Converter, EnterConvertsFirstThenAppends) {
     EXPECT_TRUE(Dlg().IsEnded());
     ASSERT_EQ(dialog_.Store().GetCount(), 1);
     EXPECT_EQ(dialog_.Store().GetAt(0)->Signature(), "60 E8");
+}
+
+TEST_F(Converter, ATitleWindows1252CannotHoldIsKeptAsTyped) {
+    const QString typed = QString::fromUtf8("\u03A9mega \u4E2D\u6587");
+    ControlOf<QLineEdit>(Dlg(), IDC_TITLE)->setText(typed);
+    Source("60E8");
+    Press(IDC_CONVERT);
+    Press(IDOK);
+    ASSERT_EQ(dialog_.Store().GetCount(), 1);
+    EXPECT_EQ(dialog_.Store().GetAt(0)->Title(), "[" + typed.toUtf8().toStdString() + "]");
+    dialog_.RefreshList();
+    EXPECT_EQ(QString::fromStdString(Cell(0, 3)), "[" + typed + "]") << "shown as typed";
 }
 
 TEST_F(Converter, AnEmptySourceIsSaidAndStillSwitches) {

@@ -328,8 +328,13 @@ TEST(AnsiCodecTest, Windows1252BothWays) {
         EXPECT_EQ(FromAnsi(c.ansi), c.unicode) << c.ansi;
         EXPECT_EQ(ToAnsi(c.unicode), c.ansi) << c.ansi;
     }
-    EXPECT_EQ(ToAnsi(QString::fromUtf8("a\u0416b\U0001F600c")), "a?b?c")
-        << "a character outside Windows-1252 is one ?";
+    // What Windows-1252 cannot hold stays, as UTF-8, and shows again as typed.
+    for (const QString& typed :
+         {QString::fromUtf8("a\u0416b\U0001F600c"), QString::fromUtf8("\u03A9mega \u4E2D\u6587"),
+          QString::fromUtf8("caf\u00E9 \u4E2D")}) {
+        EXPECT_EQ(ToAnsi(typed), typed.toUtf8().toStdString()) << typed.toStdString();
+        EXPECT_EQ(FromAnsi(ToAnsi(typed)), typed) << typed.toStdString();
+    }
 }
 
 // Each filter is its shown name and its patterns in the last parentheses,

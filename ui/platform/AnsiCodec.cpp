@@ -1,10 +1,13 @@
 #include "platform/AnsiCodec.h"
 
+#include <optional>
+
 #include "text/ShownText.h"
 
 namespace {
 
-char ToAnsiChar(char16_t unit) {
+// The Windows-1252 byte of a character; nothing for one it does not hold.
+std::optional<char> ToAnsiChar(char16_t unit) {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
         return static_cast<char>(unit);
     }
@@ -13,7 +16,7 @@ char ToAnsiChar(char16_t unit) {
             return static_cast<char>(byte);
         }
     }
-    return '?';
+    return std::nullopt;
 }
 
 }  // namespace
@@ -27,13 +30,11 @@ std::string ToAnsi(const QString& text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;  // one character outside the basic plane
-            out.push_back('?');
-            continue;
+        const std::optional<char> byte = ToAnsiChar(text.at(i).unicode());
+        if (!byte) {
+            return text.toUtf8().toStdString();
         }
-        out.push_back(ToAnsiChar(c.unicode()));
+        out.push_back(*byte);
     }
     return out;
 }

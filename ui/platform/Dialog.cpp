@@ -20,6 +20,7 @@
 #include "platform/ResourceNames.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "text/ShownText.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void CDialog::SetDlgItemPath(int id, const std::string& path) {
 
 std::string CDialog::GetDlgItemText(int id, std::size_t maxChars) const {
     std::string text = ToAnsi(GetDlgItemQText(id));
-    text.resize(std::min(text.size(), maxChars));
+    text.resize(CutWithinLimit(text, maxChars));
     return text;
 }
 
