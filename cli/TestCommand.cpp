@@ -70,7 +70,7 @@ public:
                      : run.report;
         ReportUnreadable(report.unreadable);
         if (const int status =
-                PrintOutput(json_ ? HitReportJson(index, report) : Table(index, report));
+                PrintOutput(json_ ? HitReportJson(index, report, run.Extent()) : Table(index, report));
             status != 0) {
             return status;
         }

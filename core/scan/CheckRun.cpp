@@ -6,6 +6,10 @@ std::vector<ScanTarget> CheckResult::AllTargets() const {
     return all;
 }
 
+ReportExtent CheckResult::Extent() const {
+    return {!stopped, samplesRead + cleanRead, sampleFiles + cleanFiles};
+}
+
 void ListCheckFiles(const CheckFolders& folders, CheckResult& result,
                     const ScanProgress* progress) {
     result.sampleTargets = ExpandScanTargets({folders.samples}, true, progress);

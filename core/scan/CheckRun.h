@@ -5,6 +5,7 @@
 
 #include "scan/FileScanner.h"
 #include "scan/HitReport.h"
+#include "scan/HitReportJson.h"
 #include "scan/SignatureIndex.h"
 
 // The folders a database is tried on: samples it should identify, clean
@@ -31,6 +32,8 @@ struct CheckResult {
 
     // The samples, then the clean files.
     std::vector<ScanTarget> AllTargets() const;
+    // How much of the listed files the report covers.
+    ReportExtent Extent() const;
 };
 
 // Lists the files of both folders into `result` (listing no more once

@@ -7,8 +7,11 @@
 #include <regex>
 #include <sstream>
 
+#include <QHeaderView>
+
 #include "dialogs/CheckSignaturesDlg.h"
 #include "gui/OrganizerFixture.h"
+#include "organizer/RecordColumns.h"
 #include "platform/Win32Constants.h"
 #include "support/PeBuilder.h"
 #include "support/ProcessRunner.h"
@@ -65,6 +68,7 @@ protected:
         while (busy.size() < (64 << 10)) {
             busy += HexBytes("DE AD BE EF 01");
         }
+        WriteFile(dir_.File("samples-busy.exe"), Pe("60 E8 00 00 00 00", busy));
         for (int i = 0; i < count; ++i) {
             WriteFile(Samples() + "/s" + std::to_string(i) + ".exe", Pe("60 E8 00 00 00 00", busy));
         }
@@ -117,7 +121,11 @@ protected:
 };
 
 TEST_F(CheckWindow, TheRunGivesWhatRuvoSigTestReportsAndMarksTheCleanHit) {
+    // The list's order is the user's; the report's is not.
+    ClickHeader(static_cast<int>(RecordColumn::Title));
     CCheckSignaturesDlg& check = OpenCheck();
+    EXPECT_EQ(check.Window()->parentWidget(), nullptr)
+        << "a window of its own, which the main window may be raised over";
     Run(check);
 
     const CheckRow& packA = RowTitled(check, "[Pack A]");
@@ -183,6 +191,7 @@ TEST_F(CheckWindow, StopEndsARunWithTheFilesReadSoFar) {
     ClickButton(check, IDC_CHECK_RUN);
     EXPECT_TRUE(check.IsWindowEnabled(IDC_STOP));
     EXPECT_FALSE(check.IsWindowEnabled(IDC_CHECK_RUN));
+    EXPECT_FALSE(check.IsWindowEnabled(IDC_SAVE_REPORT)) << "no report until the run ends";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (check.RunProgress()->Done() == 0 && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents();
@@ -204,6 +213,80 @@ TEST_F(CheckWindow, StopEndsARunWithTheFilesReadSoFar) {
               "Stopped after " + std::to_string(read) + " files.");
     EXPECT_TRUE(check.IsWindowEnabled(IDC_CHECK_RUN));
     EXPECT_FALSE(check.IsWindowEnabled(IDC_STOP));
+
+    const std::string report = dir_.File("stopped.json");
+    platform_->fileAnswers.push_back(report);
+    ClickButton(check, IDC_SAVE_REPORT);
+    EXPECT_NE(ReadAll(report).find("\"complete\": false, \"files_read\": " + std::to_string(read) +
+                                   ", \"files_listed\": 402}"),
+              std::string::npos)
+        << ReadAll(report);
+}
+
+TEST_F(CheckWindow, ALongPathInTheProgressLineNeverWidensTheWindow) {
+    WriteBusySamples(0);
+    std::string folder = Samples();
+    for (int depth = 0; depth < 6; ++depth) {
+        folder += "/" + std::string(200, static_cast<char>('a' + depth));
+    }
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(dir_.File("samples-busy.exe"), folder + "/busy.exe");
+    for (int i = 0; i < 300; ++i) {
+        std::filesystem::copy_file(folder + "/busy.exe", folder + "/" + std::to_string(i) + ".exe");
+    }
+    CCheckSignaturesDlg& check = OpenCheck();
+    WaitIdle(check);
+    const int width = check.Window()->width();
+    check.SetDlgItemPath(IDC_SAMPLES_FOLDER, Samples());
+    ClickButton(check, IDC_CHECK_RUN);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return check.GetDlgItemText(IDC_PROGRESS).find(" files, reading ") != std::string::npos;
+        },
+        60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(check.Window()->width(), width) << check.GetDlgItemText(IDC_PROGRESS);
+    EXPECT_NE(check.GetDlgItemText(IDC_PROGRESS).find('\x85'), std::string::npos)
+        << "the path is cut in the middle";
+    ClickButton(check, IDC_STOP);
+    WaitIdle(check);
+}
+
+TEST_F(CheckWindow, TheMarkerPointsTheWayASortGoesAndTheSelectionFollowsItsRecord) {
+    CCheckSignaturesDlg& check = OpenCheck();
+    Run(check);
+    auto* view = ControlOf<ReportListView>(check, IDC_CHECK_TABLE);
+    const int title = static_cast<int>(CheckColumn::Title);
+    QHeaderView* header = view->horizontalHeader();
+    const auto clickHeader = [&] {
+        const int x = header->sectionViewportPosition(title) + header->sectionSize(title) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(x, header->height() / 2));
+    };
+    clickHeader();
+    EXPECT_EQ(view->Header().SectionImage(title), 1) << "ascending";
+    view->selectRow(RowOf(check, "[Anywhere]"));
+    clickHeader();
+    EXPECT_EQ(view->Header().SectionImage(title), 2) << "descending";
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(check.Rows()[static_cast<std::size_t>(selected[0].row())].title, "[Anywhere]");
+}
+
+TEST_F(CheckWindow, WithoutACleanFolderTheCleanColumnIsBlank) {
+    CCheckSignaturesDlg& check = OpenCheck();
+    check.SetDlgItemPath(IDC_SAMPLES_FOLDER, Samples());
+    check.SetDlgItemPath(IDC_CLEAN_FOLDER, "");
+    ClickButton(check, IDC_CHECK_RUN);
+    WaitIdle(check);
+    EXPECT_EQ(RowTitled(check, "[Pack A]").samples, 1);
+    EXPECT_FALSE(RowTitled(check, "[Pack A]").clean.has_value());
+    EXPECT_EQ(ControlOf<ReportListView>(check, IDC_CHECK_TABLE)
+                  ->model()
+                  ->index(RowOf(check, "[Pack A]"), static_cast<int>(CheckColumn::Clean))
+                  .data()
+                  .toString(),
+              "");
 }
 
 TEST_F(CheckWindow, DoubleClickShowsTheRecordAndAKilledRecordsRowSaysItIsGone) {

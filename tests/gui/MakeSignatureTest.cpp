@@ -343,4 +343,25 @@ TEST_F(OrganizerWindow, TheMakeButtonOpensTheDialogAndShowsTheNewRecord) {
     EXPECT_EQ(Cell(0, 3), "[Made]");
 }
 
+TEST(CleanHitsPlotTest, TheTipSaysTheExactCountUnderTheCursor) {
+    CleanHitsPlot plot;
+    plot.resize(400, 200);
+    plot.SetCurve({12, 12, 7, 1, 0, 0}, 5);
+    std::vector<std::size_t> seen;
+    for (int x = 0; x < plot.width(); ++x) {
+        if (const std::optional<std::size_t> length = plot.LengthAt(x)) {
+            if (seen.empty() || seen.back() != *length) {
+                seen.push_back(*length);
+            }
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6})) << "every length, in order";
+    int x = 0;
+    while (plot.LengthAt(x) != std::optional<std::size_t>(3)) {
+        ++x;
+    }
+    EXPECT_EQ(plot.TipAt(x).toStdString(), "3 bytes: 7 clean files");
+    EXPECT_TRUE(plot.TipAt(0).isEmpty()) << "left of the axis";
+}
+
 }  // namespace

@@ -1,12 +1,15 @@
 #include "dialogs/CheckSignaturesDlg.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
 #include <QStyle>
 #include <QTimer>
 
 #include <chrono>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "files/AtomicFileWriter.h"
 #include "platform/FileDialog.h"
@@ -104,8 +107,10 @@ bool CCheckSignaturesDlg::OnInitDialog() {
     CenterWindow();
     table_.InsertColumns(kCheckColumns);
     table_.SetImageList(LevelImages());
-    table_.SetHeaderImages(
-        {LoadIconResource(IDI_NO_SORT_MARKER), LoadIconResource(IDI_SORT_MARKER)});
+    // No marker, then ascending and descending: the marker points the way the column sorts.
+    const QPixmap ascending = LoadIconResource(IDI_SORT_MARKER);
+    table_.SetHeaderImages({LoadIconResource(IDI_NO_SORT_MARKER), ascending,
+                            QPixmap::fromImage(ascending.toImage().mirrored(false, true))});
     unidentifiedList_.InsertColumns(kUnidentifiedColumns);
     PlatformService& platform = PlatformService::Current();
     SetDlgItemPath(IDC_SAMPLES_FOLDER, platform.Setting(kSamplesSetting));
@@ -231,6 +236,14 @@ void CCheckSignaturesDlg::OnRun() {
     progressBar_.SetPos(0);
     SetDlgItemText(IDC_PROGRESS, "Listing the files ...");
     EnableRunControls(true);
+    // The last run's report would be saved as this one's; its counts would be taken for it.
+    EnableWindow(IDC_SAVE_REPORT, false);
+    report_.clear();
+    runRows_.clear();
+    unidentified_.clear();
+    unidentifiedList_.SetItemCountEx(0);
+    SetDlgItemText(IDC_CHECK_SUMMARY, "");
+    Rebuild();
     progressTimer_->start();
     run_.Start(
         [store, progress = progress_, folders] {
@@ -238,10 +251,12 @@ void CCheckSignaturesDlg::OnRun() {
             try {
                 const SignatureIndex index(*store);
                 const CheckResult result = RunCheck(index, folders, *progress);
-                outcome.rows = RunRows(index, result.report, result.cleanSkipped);
+                // Without a clean folder there are no clean counts to show, not zeros.
+                outcome.rows =
+                    RunRows(index, result.report, result.cleanSkipped || folders.clean.empty());
                 outcome.unidentified = result.report.unidentified;
                 outcome.summary = CheckSummary(result);
-                outcome.report = HitReportJson(index, result.report);
+                outcome.report = HitReportJson(index, result.report, result.Extent());
                 outcome.stopped = result.stopped;
             } catch (const std::exception&) {
                 outcome.failure = kNoMemory;
@@ -262,8 +277,12 @@ void CCheckSignaturesDlg::ShowProgress() {
     }
     progressBar_.SetRange32(0, total);
     progressBar_.SetPos(done);
-    SetDlgItemPath(IDC_PROGRESS, std::to_string(done) + " of " + std::to_string(total) +
-                                     " files, reading " + progress_->Current());
+    // Elided in the middle to the line's width, so a long path never widens the window.
+    auto* line = static_cast<QLabel*>(GetDlgItem(IDC_PROGRESS));
+    const QString text = QFile::decodeName((std::to_string(done) + " of " + std::to_string(total) +
+                                            " files, reading " + progress_->Current())
+                                               .c_str());
+    line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
 }
 
 void CCheckSignaturesDlg::RunDone(RunOutcome outcome) {
@@ -305,12 +324,31 @@ void CCheckSignaturesDlg::OnCancel() {
 }
 
 void CCheckSignaturesDlg::Rebuild() {
+    // The selection follows its record wherever the new rows put it.
+    const std::vector<int> wasSelected = table_.GetSelectedItems();
+    std::optional<std::pair<std::int32_t, std::string>> selected;
+    if (!wasSelected.empty() && wasSelected.front() < static_cast<int>(rows_.size())) {
+        const CheckRow& row = rows_[static_cast<std::size_t>(wasSelected.front())];
+        selected.emplace(row.number, row.signature);
+    }
+    for (const int item : wasSelected) {
+        table_.SetItemSelected(item, false);
+    }
     rows_ = JoinRows(lintRows_, runRows_);
     SortRows(rows_, sortColumn_, sortDescending_);
+    const int sortedImage = sortDescending_ ? 2 : 1;
     for (int column = 0; column < table_.GetHeaderItemCount(); ++column) {
-        table_.SetHeaderItemImage(column, column == static_cast<int>(sortColumn_) ? 1 : 0);
+        table_.SetHeaderItemImage(column,
+                                  column == static_cast<int>(sortColumn_) ? sortedImage : 0);
     }
     table_.SetItemCountEx(static_cast<int>(rows_.size()));
+    for (std::size_t i = 0; selected && i < rows_.size(); ++i) {
+        if (rows_[i].number == selected->first && rows_[i].signature == selected->second) {
+            table_.SetItemSelected(static_cast<int>(i), true);
+            table_.SetSelectionMark(static_cast<int>(i));
+            break;
+        }
+    }
     table_.RedrawWindow();
 }
 

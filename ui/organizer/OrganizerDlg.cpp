@@ -172,7 +172,8 @@ void COrganizerDlg::OnSysCommand(int commandId) {
     if ((commandId & ~0xF) == IDM_CHECK_SIGNATURES) {
         // Modeless, so the list stays usable beside it; made once and kept.
         if (!checkDlg_) {
-            checkDlg_ = std::make_unique<CCheckSignaturesDlg>(*this, Window());
+            // A window of its own, which the main window may be raised over.
+            checkDlg_ = std::make_unique<CCheckSignaturesDlg>(*this);
         }
         checkDlg_->Open();
         return;
@@ -367,13 +368,15 @@ void COrganizerDlg::OnCancel() {
         return;
     }
     closing_ = true;
+    // Not a child of this window: it would otherwise outlive it on screen.
+    checkDlg_.reset();
     ClearStore();
     CDialog::OnCancel();
 }
 
 void COrganizerDlg::OnDestroy() {
     closing_ = true;
-    // Its run and lint read copies, but its window is a child of this one.
+    // Its run and lint read copies; its window goes with this one.
     checkDlg_.reset();
     ClearStore();
 }
