@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 #include <chrono>
 #include <filesystem>
@@ -124,7 +125,9 @@ TEST_F(CheckWindow, TheRunGivesWhatRuvoSigTestReportsAndMarksTheCleanHit) {
     // The list's order is the user's; the report's is not.
     ClickHeader(static_cast<int>(RecordColumn::Title));
     CCheckSignaturesDlg& check = OpenCheck();
-    EXPECT_EQ(check.Window()->parentWidget(), nullptr)
+    EXPECT_EQ(check.Window()->parentWidget(), nullptr);
+    EXPECT_EQ(check.Window()->windowType(), Qt::Window);
+    EXPECT_EQ(check.Window()->windowHandle()->transientParent(), nullptr)
         << "a window of its own, which the main window may be raised over";
     Run(check);
 

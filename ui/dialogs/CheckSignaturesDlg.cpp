@@ -94,6 +94,8 @@ CCheckSignaturesDlg::~CCheckSignaturesDlg() {
 void CCheckSignaturesDlg::SetupTemplate(QDialog& window) {
     Ui::CheckSignaturesDialog ui;
     ui.setupUi(&window);
+    // An ordinary window, not a dialog that window managers keep above the main window.
+    window.setWindowFlags(Qt::Window);
 }
 
 void CCheckSignaturesDlg::DoDataExchange() {
