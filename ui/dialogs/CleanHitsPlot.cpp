@@ -135,7 +135,8 @@ void CleanHitsPlot::paintEvent(QPaintEvent*) {
         painter.drawText(x - metrics.horizontalAdvance(value) / 2,
                          area.bottom() + kTick + metrics.ascent(), value);
     }
-    painter.drawText(kMargin, kMargin + metrics.ascent(), "clean files");
+    // Beside the axis, clear of its values.
+    painter.drawText(area.left() + kTick, kMargin + metrics.ascent(), "clean files");
     const QString xName = "length in bytes";
     painter.drawText(area.right() - metrics.horizontalAdvance(xName),
                      height() - kMargin - metrics.descent(), xName);
