@@ -122,10 +122,12 @@ std::string HexPattern(std::string_view bytes) {
 
 struct SampleCase {
     SampleMode mode = SampleMode::Offset;
-    std::uint32_t address = 0;
+    std::uint64_t address = 0;
     std::int32_t startOffset = 0;
     // Where the mode leads in this file; nothing for a file the mode refuses as not PE.
     std::optional<std::int32_t> expectedOffset;
+    // The address lies nowhere in the file.
+    bool notInFile = false;
 };
 
 // Sampling the same file twice gives its bytes at the offset, with no wild
@@ -140,6 +142,10 @@ void CheckSampler(const std::string* path, std::string_view image, const SampleC
     const SampleOutcome outcome = sampler.SampleBytes(bytes, size, c.mode, c.address, &entryPoint);
     if (image.empty()) {
         FUZZ_REQUIRE(outcome == SampleOutcome::Skipped);
+        return;
+    }
+    if (c.notInFile) {
+        FUZZ_REQUIRE(outcome == SampleOutcome::NotInFile && !entryPoint);
         return;
     }
     if (!c.expectedOffset) {
@@ -175,16 +181,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(valid == header.IsValid());
     std::optional<std::int32_t> entryOffset;
     std::optional<std::int32_t> addressOffset;
-    std::uint32_t address = 0;
+    std::uint64_t address = 0;
+    bool addressNowhere = false;
     if (valid) {
         const OptionalHeaderFields fields = ReadFields(image);
         CheckSections(header, fields, size);
         const std::optional<PESection> first = header.GetSection(0);
-        // The sampler takes a 32-bit address, as typed into its box.
-        address = static_cast<std::uint32_t>(fields.imageBase +
-                                             (first ? first->virtualAddress : fields.entryPoint));
+        address =
+            (fields.imageBase + (first ? first->virtualAddress : fields.entryPoint)) & fields.mask;
         entryOffset = static_cast<std::int32_t>(header.GetEntryPointOffset());
-        addressOffset = static_cast<std::int32_t>(header.VaToOffset(address));
+        const std::optional<std::uint32_t> located = header.LocateVa(address);
+        FUZZ_REQUIRE(header.VaToOffset(address) == located.value_or(0));
+        addressNowhere = !located;
+        addressOffset = static_cast<std::int32_t>(located.value_or(0));
     } else {
         FUZZ_REQUIRE(!header.GetSection(0) && header.GetEntryPointOffset() == 0);
     }
@@ -196,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto third = static_cast<std::int32_t>(size / 3);
     CheckSampler(nullptr, image, {SampleMode::EntryPoint, 0, 0, entryOffset});
-    CheckSampler(nullptr, image, {SampleMode::Va, address, 0, addressOffset});
+    CheckSampler(nullptr, image, {SampleMode::Va, address, 0, addressOffset, addressNowhere});
     CheckSampler(path, image, {SampleMode::Offset, 0, third, third});
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "organizer/OrganizerDlg.h"
 
+#include <cerrno>
 #include <new>
 
 #include "authoring/AppendedRecord.h"
@@ -153,8 +154,10 @@ bool COrganizerDlg::SaveThroughChooser() {
         return false;
     }
     if (!SaveDatabase(dialog.GetPathName())) {
-        MessageBox(Window(), "Can't write there, pick another file or folder ...", "Not saved !",
-                   MB_ICONERROR | MB_OK);
+        MessageBox(Window(),
+                   errno == ENOMEM ? "Not enough memory to save, the file is as it was ..."
+                                   : "Can't write there, pick another file or folder ...",
+                   "Not saved !", MB_ICONERROR | MB_OK);
         return false;
     }
     unsavedChanges_ = false;
@@ -286,7 +289,8 @@ bool COrganizerDlg::SaveDatabase(const std::string& path) {
     try {
         return ::SaveDatabase(path, store_);
     } catch (const std::bad_alloc&) {
-        // The old file is left as it was, and the user is told it was not saved.
+        // The old file is left as it was, and the user is told why it was not saved.
+        errno = ENOMEM;
         return false;
     }
 }

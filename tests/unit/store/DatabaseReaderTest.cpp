@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
-
 #include <string>
 #include <vector>
 
@@ -210,6 +210,22 @@ TEST_F(DatabaseReader, RejectListHoldsRecordsWithoutEpOnlyLine) {
     result = Load("[Fine]\nsignature = 62\nep_only = false\n");
     EXPECT_FALSE(result.anyRejected);
     EXPECT_FALSE(FileExists("reject.lst")) << "removed when nothing was rejected";
+}
+
+// The reject list and the backup have names the program chose: a link planted
+// under them is replaced, and the file it names stays as it was.
+TEST_F(DatabaseReader, LinksPlantedAtTheRejectListOrTheBackupAreNotWrittenThrough) {
+    WriteFile(dir_.File("victim"), "precious");
+    for (const char* planted : {"reject.lst", "userdb.BAK"}) {
+        std::filesystem::create_symlink(dir_.File("victim"), dir_.File(planted));
+    }
+    const std::string database = "[No flag]\nsignature = 60\n";
+    Load(database);
+    EXPECT_EQ(ReadFile(dir_.File("victim")), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_.File("reject.lst")));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_.File("userdb.BAK")));
+    EXPECT_EQ(ReadFile(dir_.File("userdb.BAK")), database);
+    EXPECT_EQ(ReadFile(dir_.File("reject.lst")), "[No flag]\r\nsignature = 60\r\n\r\n");
 }
 
 TEST_F(DatabaseReader, TheRejectListIsReplacedWholeNotRewrittenInPlace) {
