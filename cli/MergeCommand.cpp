@@ -70,9 +70,8 @@ private:
             return 0;
         }
         std::vector<std::string> others = databases_;
-        if (!output_.empty()) {
-            others.push_back(output_);
-        }
+        // Without -o the database goes to standard output, which may be a file too.
+        others.push_back(output_.empty() ? "/dev/stdout" : output_);
         for (const std::string& other : others) {
             if (SameFile(reject_, other)) {
                 return Fail(kExitUsage, "the reject list '" + reject_ + "' is the same file as '" +

@@ -22,7 +22,8 @@ constexpr char kUsage[] =
 // The paths of a list: one a line, or each ended by NUL with `nul` (as
 // `find -print0` writes them); `-` reads standard input.
 ListFile ReadPathList(const std::string& from, bool nul) {
-    ListFile list = ReadListFile(from, nul ? '\0' : '\n', PATH_MAX);
+    // PATH_MAX counts the path's closing NUL.
+    ListFile list = ReadListFile(from, nul ? '\0' : '\n', PATH_MAX - 1);
     // A line list's blank lines are no paths; a NUL list's entries all are.
     if (!nul) {
         std::erase_if(list.entries, [](const std::string& path) { return path.empty(); });

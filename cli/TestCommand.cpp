@@ -69,8 +69,8 @@ public:
             oldIndex ? MakeHitReport(index, run.samples, run.clean, oldIndex.get(), before)
                      : run.report;
         ReportUnreadable(report.unreadable);
-        if (const int status =
-                PrintOutput(json_ ? HitReportJson(index, report, run.Extent()) : Table(index, report));
+        if (const int status = PrintOutput(json_ ? HitReportJson(index, report, run.Extent())
+                                                 : Table(index, report));
             status != 0) {
             return status;
         }

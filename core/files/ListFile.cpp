@@ -41,13 +41,19 @@ ListFile ReadListFile(const std::string& path, char separator, std::size_t maxEn
     ListFile list;
     UniqueFd opened;
     if (path != "-") {
+        // Opened without waiting, so that a device is looked at before it is read.
         opened.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        struct stat info {};
+        if (opened.IsValid() && ::fstat(opened.Get(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+            // A FIFO opened so reads as ended while no writer has it open: wait for one.
+            opened.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        } else if (opened.IsValid()) {
+            ::fcntl(opened.Get(), F_SETFL, 0);
+        }
         if (!opened.IsValid()) {
             list.problem = std::strerror(errno);
             return list;
         }
-        // Opened without waiting for a writer; reads wait as usual.
-        ::fcntl(opened.Get(), F_SETFL, 0);
     }
     const int fd = opened.IsValid() ? opened.Get() : STDIN_FILENO;
     if (!MayHoldAList(fd)) {

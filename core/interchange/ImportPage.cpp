@@ -117,7 +117,7 @@ ImportResult Finish(StoreBatchAdder& batch, ImportResult result) {
 std::string DecodePageTitle(std::string_view line) {
     std::string title;
     std::size_t at = 0;
-    while (at < line.size() && title.size() < SignatureRecord::kMaxTitle) {
+    while (at < line.size()) {
         const std::string_view rest = line.substr(at);
         if (rest.compare(0, 2, "--") == 0) {
             title.push_back('-');
@@ -173,19 +173,23 @@ ImportResult ImportSavedSite(SignatureStore& store, std::int32_t& recordCounter,
                              const std::string& folder, const PageObserver& observer) {
     ImportResult result;
     StoreBatchAdder batch(store, recordCounter);
-    CDirectoryWalker walker;
-    walker.SetPattern(folder + "/*.*");
-    while (walker.Next()) {
-        if ((walker.Current().attributes & kFileAttributeDirectory) != 0) {
-            continue;
+    try {
+        CDirectoryWalker walker;
+        walker.SetPattern(folder + "/*.*");
+        while (!result.outOfMemory && walker.Next()) {
+            if ((walker.Current().attributes & kFileAttributeDirectory) != 0) {
+                continue;
+            }
+            if (observer) {
+                observer(walker.Current().name);
+            }
+            const UniqueFd file = OpenPage(folder + "/" + walker.Current().name);
+            if (file.IsValid()) {
+                ReadPage(batch, file, result);
+            }
         }
-        if (observer) {
-            observer(walker.Current().name);
-        }
-        const UniqueFd file = OpenPage(folder + "/" + walker.Current().name);
-        if (file.IsValid()) {
-            ReadPage(batch, file, result);
-        }
+    } catch (const std::bad_alloc&) {
+        result.outOfMemory = true;
     }
     return Finish(batch, result);
 }

@@ -33,7 +33,8 @@ ImportResult ImportSavedSite(SignatureStore& store, std::int32_t& recordCounter,
                              const std::string& folder, const PageObserver& observer = {});
 
 // The title decoding of a saved page: "&#NN;" references, "&gt;" and doubled
-// hyphens; at most 260 characters.
+// hyphens. The whole line is decoded: a title longer than a record holds is
+// refused by the import, never stored cut.
 std::string DecodePageTitle(std::string_view line);
 
 // The signature decoding of a saved page: "&nbsp;" and the character after it

@@ -1,6 +1,7 @@
 #include "store/StoreBatchAdder.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <new>
 
@@ -24,12 +25,18 @@ bool SameSignature(const SignatureRecord* a, const SignatureRecord* b) {
 }  // namespace
 
 StoreBatchAdder::StoreBatchAdder(SignatureStore& store, std::int32_t& recordCounter)
-    : store_(store), recordCounter_(recordCounter) {
+    : store_(store), recordCounter_(recordCounter), exceptionsAtStart_(std::uncaught_exceptions()) {
     SortStore(store_, RecordSortKey::Signature);
 }
 
 StoreBatchAdder::~StoreBatchAdder() {
-    Commit();
+    // Left by an exception (memory run out), the batch is a part read only:
+    // the store stays as it was.
+    if (std::uncaught_exceptions() > exceptionsAtStart_) {
+        FreePending();
+    } else {
+        Commit();
+    }
 }
 
 void StoreBatchAdder::Add(std::unique_ptr<SignatureRecord> record) {

@@ -26,7 +26,7 @@ public:
     StoreBatchAdder(SignatureStore& store, std::int32_t& recordCounter);
     StoreBatchAdder(const StoreBatchAdder&) = delete;
     StoreBatchAdder& operator=(const StoreBatchAdder&) = delete;
-    // Commits what is pending.
+    // Commits what is pending, unless an exception is leaving the scope.
     ~StoreBatchAdder();
 
     // Takes the record; Commit settles whether the store keeps it.
@@ -63,4 +63,5 @@ private:
     std::int32_t& recordCounter_;
     std::vector<SignatureRecord*> pending_;
     std::vector<Run> runs_;
+    int exceptionsAtStart_;
 };

@@ -1,7 +1,8 @@
 // The compact signature converter over any text: the pairs it writes, with
-// their blanks taken out again, are the text without its line breaks as far
+// their blanks taken out again, are the text without its white space as far
 // as it fits, its wild characters written "?" and an odd text ended by one
-// more "?".
+// more "?"; the fault it names is the first character that is neither white
+// space, a hexadecimal digit nor a wildcard.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> converted = ConvertCompactSignature(text);
     std::string source;
     for (const char c : text) {
-        if (c != '\r' && c != '\n') {
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t') {
             source.push_back(c);
         }
     }
+    const std::size_t odd = source.find_first_not_of("0123456789ABCDEFabcdef?.:");
+    FUZZ_REQUIRE(CompactSignatureFault(text).empty() == (odd == std::string::npos));
     FUZZ_REQUIRE(converted.has_value() == !source.empty());
     if (!converted) {
         return 0;

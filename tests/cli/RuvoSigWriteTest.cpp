@@ -115,6 +115,15 @@ TEST_F(RuvoSigWriting, ARejectListNamingAnInputOrTheOutputIsRefusedBeforeAnythin
     }
 }
 
+TEST_F(RuvoSigWriting, ARejectListThatIsStandardOutputIsRefused) {
+    const ProcessResult result = RunProcess(
+        "/bin/sh",
+        {"-c", std::string(RUVO_SIG_PATH) + " merge --reject out.txt rejecting.txt > out.txt"},
+        dir_.Path());
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(ReadFile(Path("out.txt")), "") << "nothing read, nothing written";
+}
+
 TEST_F(RuvoSigWriting, WithNoRejectsTheRejectListIsLeftEmptyThroughItsLinks) {
     WriteFile(Path("kept.lst"), "old list");
     std::filesystem::create_symlink("kept.lst", Path("rejects.lst"));

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -370,7 +371,7 @@ TEST_F(RuvoSigScan, EndlessOrOddListsAreRefused) {
         std::string said;
     } cases[] = {
         {{"scan", "--files-from", "long-path.txt", "db.txt"},
-         "cannot read the list of paths 'long-path.txt': entry 2 is longer than 4096 bytes: " +
+         "cannot read the list of paths 'long-path.txt': entry 2 is longer than 4095 bytes: " +
              std::string(60, 'p') + "..."},
         {{"scan", "--files-from", "/dev/zero", "db.txt"}, "not a file, pipe or terminal"},
         {{"scan", "--null", "--files-from", "/dev/zero", "db.txt"}, "not a file, pipe or terminal"},
@@ -389,6 +390,25 @@ TEST_F(RuvoSigScan, EndlessOrOddListsAreRefused) {
         EXPECT_LT(result.err.size(), 400u) << "the entry is echoed cut";
         EXPECT_TRUE(result.out.empty()) << c.arguments[2];
     }
+
+    // The longest path there can be is listed; one byte more is refused.
+    Put("longest.txt", std::string(PATH_MAX - 1, 'p') + "\n");
+    EXPECT_EQ(Run({"scan", "--files-from", "longest.txt", "db.txt"}).err.find("longer than"),
+              std::string::npos);
+    Put("one-more.txt", std::string(PATH_MAX, 'p') + "\n");
+    EXPECT_NE(Run({"scan", "--files-from", "one-more.txt", "db.txt"}).err.find("entry 1 is longer"),
+              std::string::npos);
+
+    // A FIFO whose writer comes after the reader still gives its list.
+    ASSERT_EQ(::mkfifo(Path("paths.fifo").c_str(), 0600), 0);
+    const ProcessResult fed =
+        RunProcess("/bin/sh",
+                   {"-c",
+                    "\"$0\" scan --files-from paths.fifo db.txt & sleep 1; echo samples/a.exe > "
+                    "paths.fifo; wait",
+                    RUVO_SIG_PATH},
+                   dir_.Path());
+    EXPECT_EQ(fed.out, "samples/a.exe\t1\t[A]\n") << fed.err;
 }
 
 TEST_F(RuvoSigScan, TestFromScanLinesGivesTheReportOfItsOwnScan) {

@@ -124,6 +124,9 @@ protected:
 TEST_F(CheckWindow, TheRunGivesWhatRuvoSigTestReportsAndMarksTheCleanHit) {
     // The list's order is the user's; the report's is not.
     ClickHeader(static_cast<int>(RecordColumn::Title));
+    // Opened from the active main window, as a user opens it.
+    dialog_.Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.Window()));
     CCheckSignaturesDlg& check = OpenCheck();
     EXPECT_EQ(check.Window()->parentWidget(), nullptr);
     EXPECT_EQ(check.Window()->windowType(), Qt::Window);
@@ -234,6 +237,8 @@ TEST_F(CheckWindow, ALongPathInTheProgressLineNeverWidensTheWindow) {
     }
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(dir_.File("samples-busy.exe"), folder + "/busy.exe");
+    // Long enough to read (sparse, so cheap to make) that the progress shows.
+    std::filesystem::resize_file(folder + "/busy.exe", 4 << 20);
     for (int i = 0; i < 300; ++i) {
         std::filesystem::copy_file(folder + "/busy.exe", folder + "/" + std::to_string(i) + ".exe");
     }

@@ -106,6 +106,15 @@ TEST_F(Converter, ATitleWindows1252CannotHoldIsKeptAsTyped) {
     EXPECT_EQ(QString::fromStdString(Cell(0, 3)), "[" + typed + "]") << "shown as typed";
 }
 
+TEST_F(Converter, ASignatureThatIsOnlyWildcardsOnceCutToItsFieldIsRefused) {
+    Dlg().SetDlgItemText(IDC_TITLE, "Long");
+    Dlg().SetDlgItemText(IDC_EDITOR, std::string(5462, '?') + "90");
+    Press(IDC_CONVERT);
+    Press(IDOK);
+    EXPECT_EQ(Caption(0), "Useless signature !") << "its last byte falls past the field";
+    EXPECT_EQ(dialog_.Store().GetCount(), 0);
+}
+
 TEST_F(Converter, AnEmptySourceIsSaidAndStillSwitches) {
     Press(IDC_CONVERT);
     ASSERT_EQ(platform_->messages.size(), 1u);

@@ -94,8 +94,9 @@ CCheckSignaturesDlg::~CCheckSignaturesDlg() {
 void CCheckSignaturesDlg::SetupTemplate(QDialog& window) {
     Ui::CheckSignaturesDialog ui;
     ui.setupUi(&window);
-    // An ordinary window, not a dialog that window managers keep above the main window.
-    window.setWindowFlags(Qt::Window);
+    // An ordinary window of no owner, not a dialog that window managers keep
+    // above the window it was opened from.
+    window.setParent(nullptr, Qt::Window);
 }
 
 void CCheckSignaturesDlg::DoDataExchange() {

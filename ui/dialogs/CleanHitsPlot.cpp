@@ -157,9 +157,11 @@ void CleanHitsPlot::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         const QString label =
             QString::number(chosen_) + " bytes kept, " + Files(hits_[chosen_ - 1]);
-        const double labelX =
-            std::clamp(x + 4, static_cast<double>(area.left() + 4),
-                       static_cast<double>(area.right() - metrics.horizontalAdvance(label)));
+        // Kept inside the area; a label wider than the area starts at its left.
+        const double leftmost = area.left() + 4;
+        const double rightmost = std::max(
+            leftmost, static_cast<double>(area.right() - metrics.horizontalAdvance(label)));
+        const double labelX = std::clamp(x + 4, leftmost, rightmost);
         painter.drawText(QPointF(labelX, area.top() + metrics.ascent()), label);
     }
 }

@@ -19,7 +19,6 @@
 #include "res/resource.h"
 #include "store/DatabaseReader.h"
 #include "store/DatabaseWriter.h"
-#include "text/AnsiText.h"
 #include "text/BytePattern.h"
 #include "ui_OrganizerDialog.h"
 
@@ -319,16 +318,17 @@ bool COrganizerDlg::AppendNewRecord(const NewRecordText& text, CDialog& from) {
         MessageBox(from.Window(), "Gimme a title, plz ...", "Empty title !", MB_ICONERROR | MB_OK);
         return false;
     }
-    if (ParseBytePattern(WithoutLineBreaks(text.signature)).fault == PatternFault::AllWildcards) {
+    std::unique_ptr<SignatureRecord> record = MakeAppendedRecord(
+        text.signature, text.title, text.anchor, text.shift, text.epOnly, store_.GetCount());
+    // Judged as stored, cut to its field.
+    if (ParseBytePattern(record->Signature()).fault == PatternFault::AllWildcards) {
         MessageBox(from.Window(),
                    "Only wildcards, it would match anything ...\nChoose another start, or "
                    "samples of one family.",
                    "Useless signature !", MB_ICONERROR | MB_OK);
         return false;
     }
-    return AddNewRecord(MakeAppendedRecord(text.signature, text.title, text.anchor, text.shift,
-                                           text.epOnly, store_.GetCount()),
-                        from);
+    return AddNewRecord(std::move(record), from);
 }
 
 bool COrganizerDlg::AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner) {

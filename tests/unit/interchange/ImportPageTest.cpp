@@ -34,7 +34,7 @@ TEST(PageDecoding, Titles) {
         {"&#91;Cut&#ab;here", "[Cut"},
         {"&#91;x&#", "[x&#"},
         {"&#91;x&#9", "[x&#9"},
-        {"&#91;" + std::string(300, 'y'), "[" + std::string(259, 'y')},
+        {"&#91;" + std::string(300, 'y'), "[" + std::string(300, 'y')},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecodePageTitle(c.line), c.title) << c.line;
@@ -143,8 +143,10 @@ TEST_F(Import, HostilePages) {
         const int pick = byte(random);
         page.push_back(pick < 16 ? "&#91;\n\0 =;nbsp\r"[pick] : static_cast<char>(byte(random)));
     }
+    page += "\n&#91;" + std::string(300, 'T') + "&#93;\nsignature = 64 65\nep_only = true\n";
     const ImportResult result = Page(page);
-    EXPECT_GE(result.malformed, 3) << "too long, a line past the limit, a NUL: refused and counted";
+    EXPECT_GE(result.malformed, 4)
+        << "a long signature, a line past the limit, a NUL, a long title: refused and counted";
     ASSERT_GE(store_.GetCount(), 2);
     for (int i = 0; i < store_.GetCount(); ++i) {
         const SignatureRecord& record = *store_.GetAt(i);
@@ -154,7 +156,8 @@ TEST_F(Import, HostilePages) {
     }
     SignatureRecord key;
     for (const std::string& refused : {std::string("62"), std::string(8192, 'A'),
-                                       std::string("41 42"), std::string("41")}) {
+                                       std::string("41 42"), std::string("41"),
+                                       std::string("64 65")}) {
         key.SetSignature(refused);
         EXPECT_EQ(store_.FindKey(&key, nullptr), nullptr) << "never stored cut";
     }
