@@ -19,7 +19,8 @@
 namespace {
 
 void CheckDecodings(std::string_view text) {
-    FUZZ_REQUIRE(DecodePageTitle(text).size() <= SignatureRecord::kMaxTitle);
+    // Decoded whole: never longer than the text it comes from.
+    FUZZ_REQUIRE(DecodePageTitle(text).size() <= text.size());
     // "&nbsp;" and the character after it become one blank.
     FUZZ_REQUIRE(DecodePageSignature(text).size() <= text.size());
 }
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ImportResult second = ImportPage(store, counter, path);
     FUZZ_REQUIRE(second.added == 0);
     FUZZ_REQUIRE(second.duplicates == first.added + first.duplicates);
+    FUZZ_REQUIRE(second.malformed == first.malformed);
     FUZZ_REQUIRE(counter == first.added);
     FUZZ_REQUIRE(StoreRows(store) == rows);
 
