@@ -46,6 +46,10 @@ public:
             ->check(HexNumber());
         length->require_option(1);
 
+        command->add_flag("--generalize", generalize_,
+                          "Make wild the operands that change from build to build (addresses "
+                          "inside the image, 32-bit displacements, rel32 branch targets) in "
+                          "x86 and x86-64 code");
         CLI::Option* title =
             command->add_option("--title", titleText_, "Print a record with this title");
         std::vector<std::string> anchors(kAnchorNames.begin() + 1, kAnchorNames.end());
@@ -100,6 +104,8 @@ public:
                 } else if (file.outcome == SampleOutcome::NotInFile) {
                     std::cerr << "make: " << file.name
                               << " holds nothing at that virtual address, left out" << std::endl;
+                } else if (const std::string note = GeneralizationNote(file); !note.empty()) {
+                    std::cerr << "make: " << note << std::endl;
                 } else if (file.outcome == SampleOutcome::Unreadable) {
                     std::cerr << "make: " << file.name
                               << " shrank while it was read, left out; run make again once "
@@ -191,6 +197,7 @@ private:
         inputs.autoLength = autoLength_;
         inputs.lengthRadix = length_.empty() ? LengthRadix::Hex : LengthRadix::Dec;
         inputs.length = length_.empty() ? lengthHex_ : length_;
+        inputs.generalize = generalize_;
         SampleRunRequest request;
         ReadMakeInputs(inputs, request);
         return request;
@@ -210,6 +217,7 @@ private:
     std::vector<std::string> clean_;
     int minimumBits_ = -1;
     bool shortest_ = false;
+    bool generalize_ = false;
 };
 
 }  // namespace

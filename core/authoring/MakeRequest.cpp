@@ -5,6 +5,7 @@
 MakeInputProblem ReadMakeInputs(const MakeInputs& inputs, SampleRunRequest& request) {
     request = SampleRunRequest{};
     request.autoLength = inputs.autoLength;
+    request.generalize = inputs.generalize;
     if (inputs.autoLength) {
         request.length = SignatureSampler::kAutoLength;
     } else if (inputs.length.empty()) {

@@ -18,6 +18,7 @@ struct MakeInputs {
     bool autoLength = true;
     StartMode startMode = StartMode::Va;
     LengthRadix lengthRadix = LengthRadix::Hex;
+    bool generalize = false;
 };
 
 enum class MakeInputProblem { None, EmptyLength, EmptyPath };

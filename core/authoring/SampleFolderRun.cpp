@@ -1,5 +1,7 @@
 #include "authoring/SampleFolderRun.h"
 
+#include <algorithm>
+
 #include "files/DirectoryWalker.h"
 #include "files/MappedFile.h"
 
@@ -8,7 +10,8 @@ SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunReques
                                 const SampleRunGate& beforeFile) {
     const bool fromOffset = request.mode == SampleMode::Offset;
     sampler.Begin(fromOffset ? request.startOffset : 0,
-                  request.autoLength ? SignatureSampler::kAutoLength : request.length);
+                  request.autoLength ? SignatureSampler::kAutoLength : request.length,
+                  request.generalize);
     SampleRunResult result;
     CDirectoryWalker walker;
     walker.SetPattern(request.folder + "/*.*");
@@ -46,9 +49,28 @@ SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunReques
                 break;
         }
         if (observer) {
-            observer(SampledFile{entry.name, outcome, entryPointOffset});
+            const auto& generalization = sampler.LastGeneralization();
+            observer(SampledFile{
+                entry.name, outcome, entryPointOffset,
+                outcome == SampleOutcome::Sampled && generalization ? &*generalization : nullptr,
+                sampler.Length()});
         }
     }
     sampler.BuildPattern(request.autoLength);
     return result;
+}
+
+std::string GeneralizationNote(const SampledFile& file) {
+    const OperandGeneralization* generalization = file.generalization;
+    if (generalization == nullptr) {
+        return "";
+    }
+    if (!generalization->supported) {
+        return file.name + ": not generalised, only x86 and x86-64 code is decoded";
+    }
+    if (generalization->decoded < static_cast<std::size_t>(std::max(file.length, 0))) {
+        return file.name + ": generalised up to byte " + std::to_string(generalization->decoded) +
+               ", where an instruction does not decode";
+    }
+    return "";
 }

@@ -13,7 +13,8 @@ struct SampleRunRequest {
     std::uint64_t virtualAddress = 0;  // used in Va mode
     std::int32_t startOffset = 0;      // used in Offset mode
     std::int32_t length = SignatureSampler::kAutoLength;
-    bool autoLength = true;  // sample kAutoLength bytes and cut by CutAutoLength
+    bool autoLength = true;   // sample kAutoLength bytes and cut by CutAutoLength
+    bool generalize = false;  // operands that change from build to build become wild
 };
 
 struct SampleRunResult {
@@ -30,6 +31,10 @@ struct SampledFile {
     SampleOutcome outcome;
     // In EntryPoint mode, the entry-point offset of a file whose PE headers were accepted.
     std::optional<std::int32_t> entryPointOffset;
+    // How a sampled file's operands were generalised, when the run generalises.
+    const OperandGeneralization* generalization = nullptr;
+    // The bytes sampled from it.
+    std::int32_t length = 0;
 };
 
 // Called for every file of a run, in turn.
@@ -38,6 +43,10 @@ using SampleFileObserver = std::function<void(const SampledFile& file)>;
 // Asked before each file is read (once it is mapped), with its entry's name;
 // false stops the run.
 using SampleRunGate = std::function<bool(const std::string& name)>;
+
+// What a file's generalisation leaves to say, or empty: a machine whose code
+// is not decoded, or where decoding stopped short of the sample's end.
+std::string GeneralizationNote(const SampledFile& file);
 
 // One run over every entry of the folder that is not a folder, in the order
 // the file system gives them; the pattern is left as the sampler's current

@@ -6,10 +6,28 @@
 #include "files/MappedFile.h"
 #include "pe/PEHeader.h"
 
-void SignatureSampler::Begin(std::int32_t startOffset, std::int32_t length) {
+namespace {
+
+constexpr std::uint16_t kMachineX86 = 0x14C;
+constexpr std::uint16_t kMachineX64 = 0x8664;
+
+// The code's machine and image as the header gives them.
+CodeImage ImageOf(const CPEHeader& header) {
+    const std::uint16_t machine = header.GetMachine();
+    return {machine == kMachineX86   ? CodeMachine::X86
+            : machine == kMachineX64 ? CodeMachine::X64
+                                     : CodeMachine::Other,
+            header.GetImageBase(), header.GetSizeOfImage()};
+}
+
+}  // namespace
+
+void SignatureSampler::Begin(std::int32_t startOffset, std::int32_t length, bool generalize) {
     startOffset_ = startOffset;
     length_ = std::min(length, kMaxCells);
     firstSample_ = true;
+    generalize_ = generalize;
+    lastGeneralization_.reset();
 }
 
 SampleOutcome SignatureSampler::SampleFile(const std::string& path, SampleMode mode,
@@ -43,7 +61,7 @@ SampleOutcome SignatureSampler::SampleMapped(const CMappedFile& file, SampleMode
     }
     Accept(placement, entryPointOffset);
     if (placement.outcome == SampleOutcome::Sampled) {
-        Merge(sample_.data());
+        Merge(sample_.data(), placement.image);
     }
     return placement.outcome;
 }
@@ -55,7 +73,7 @@ SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint6
     const Placement placement = Place(data, size, mode, virtualAddress, header);
     Accept(placement, entryPointOffset);
     if (placement.outcome == SampleOutcome::Sampled) {
-        Merge(data + startOffset_);
+        Merge(data + startOffset_, placement.image);
     }
     return placement.outcome;
 }
@@ -63,10 +81,14 @@ SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint6
 SignatureSampler::Placement SignatureSampler::Place(const std::uint8_t* data, std::uint64_t size,
                                                     SampleMode mode, std::uint64_t virtualAddress,
                                                     CPEHeader& header) const {
-    Placement placement{SampleOutcome::Sampled, startOffset_, length_, std::nullopt};
+    Placement placement{SampleOutcome::Sampled, startOffset_, length_, std::nullopt, {}};
     if (data == nullptr || size == 0) {
         placement.outcome = SampleOutcome::Skipped;
         return placement;
+    }
+    // Generalising needs the machine and the image of any PE file, whatever the start.
+    if (mode == SampleMode::Offset && generalize_ && header.Attach(data, size)) {
+        placement.image = ImageOf(header);
     }
     if (mode != SampleMode::Offset) {
         if (!header.Attach(data, size)) {
@@ -82,6 +104,7 @@ SignatureSampler::Placement SignatureSampler::Place(const std::uint8_t* data, st
             return placement;
         }
         placement.startOffset = static_cast<std::int32_t>(*offset);
+        placement.image = ImageOf(header);
         if (mode == SampleMode::EntryPoint) {
             placement.entryPointOffset = placement.startOffset;
         }
@@ -112,17 +135,31 @@ void SignatureSampler::Accept(const Placement& placement,
     }
 }
 
-void SignatureSampler::Merge(const std::uint8_t* bytes) {
+void SignatureSampler::Merge(const std::uint8_t* bytes, const CodeImage& image) {
+    lastGeneralization_.reset();
+    if (generalize_) {
+        lastGeneralization_ = GeneralizeOperands(
+            std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(std::max(length_, 0))),
+            image);
+    }
+    // Generalised operands are wild in every sample, whatever their bytes.
+    const auto wild = [this](std::int32_t i) {
+        return lastGeneralization_ && lastGeneralization_->wild[static_cast<std::size_t>(i)];
+    };
     if (firstSample_) {
         cells_.fill(Cell{});
         for (std::int32_t i = 0; i < length_; ++i) {
-            cells_[i].value = bytes[i];
+            cells_[i] = wild(i) ? Cell{0, 0xFF} : Cell{bytes[i], 0};
         }
         firstSample_ = false;
         return;
     }
     for (std::int32_t i = 0; i < length_; ++i) {
         Cell& cell = cells_[i];
+        if (wild(i)) {
+            cell = Cell{0, 0xFF};
+            continue;
+        }
         const std::uint8_t b = bytes[i];
         if (cell.value == b) {
             continue;

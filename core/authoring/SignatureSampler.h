@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include "quality/OperandGeneralizer.h"
 #include "text/Limits.h"
 
 enum class SampleMode { EntryPoint, Va, Offset };
@@ -23,8 +24,10 @@ public:
     static constexpr int kMaxCells = kMaxSampleCells;
     static constexpr int kAutoLength = 256;
 
-    // Starts a run. A length beyond the cells is cut to kMaxCells.
-    void Begin(std::int32_t startOffset, std::int32_t length);
+    // Starts a run. A length beyond the cells is cut to kMaxCells. With
+    // `generalize`, the operands of each PE sample's x86 or x86-64 code that
+    // change from build to build become wild before samples are merged.
+    void Begin(std::int32_t startOffset, std::int32_t length, bool generalize = false);
 
     // Samples one file. In EntryPoint mode `entryPointOffset` (when given)
     // receives the file's entry-point offset once its PE headers are accepted,
@@ -49,6 +52,11 @@ public:
     const std::string& BuildPattern(bool autoLength);
 
     const std::string& CurrentText() const { return currentText_; }
+    // How the last sample's operands were generalised; none when the run does
+    // not generalise or the last file was not sampled.
+    const std::optional<OperandGeneralization>& LastGeneralization() const {
+        return lastGeneralization_;
+    }
     std::int32_t StartOffset() const { return startOffset_; }
     std::int32_t Length() const { return length_; }
 
@@ -59,13 +67,15 @@ private:
         std::int32_t startOffset = 0;
         std::int32_t length = 0;
         std::optional<std::int32_t> entryPointOffset;
+        CodeImage image;  // the code's machine and image, read from a PE header
     };
     Placement Place(const std::uint8_t* data, std::uint64_t size, SampleMode mode,
                     std::uint64_t virtualAddress, CPEHeader& header) const;
     // Takes the placement's start and length for the run and reports its entry point.
     void Accept(const Placement& placement, std::optional<std::int32_t>* entryPointOffset);
-    // Merges the sample's bytes (length_ of them) into the cells.
-    void Merge(const std::uint8_t* bytes);
+    // Merges the sample's bytes (length_ of them) into the cells, with the
+    // generalised operands of the run wild.
+    void Merge(const std::uint8_t* bytes, const CodeImage& image);
 
     struct Cell {
         std::uint8_t value = 0;
@@ -79,6 +89,8 @@ private:
     std::int32_t startOffset_ = 0;
     std::int32_t length_ = 0;
     bool firstSample_ = true;
+    bool generalize_ = false;
+    std::optional<OperandGeneralization> lastGeneralization_;
 };
 
 // The text ends right before the first run of twelve "00", of eight "??" or of

@@ -63,6 +63,16 @@ std::uint64_t CPEHeader::AddressMask() const {
     return IsPe32Plus() ? UINT64_MAX : UINT32_MAX;
 }
 
+std::uint16_t CPEHeader::GetMachine() const {
+    return valid_ ? LoadLittleEndian<2>(image_ + ntOffset_ + 4) : 0;
+}
+std::uint64_t CPEHeader::GetImageBase() const {
+    return valid_ ? ImageBase() : 0;
+}
+std::uint32_t CPEHeader::GetSizeOfImage() const {
+    return valid_ ? LoadLittleEndian<4>(image_ + ntOffset_ + kOptionalHeaderAt + 0x38) : 0;
+}
+
 std::uint16_t CPEHeader::GetLastSectionIndex() const {
     return valid_ ? static_cast<std::uint16_t>(NumberOfSections() - 1) : 0;
 }

@@ -41,6 +41,11 @@ public:
     // for want of a place: an address wider than the file's, or in no
     // section and not in the headers.
     std::optional<std::uint32_t> LocateVa(std::uint64_t address) const;
+    // The file header's machine (0x14C x86, 0x8664 x86-64, 0xAA64 ARM64), the
+    // image base and the size of the loaded image; 0 when not valid.
+    std::uint16_t GetMachine() const;
+    std::uint64_t GetImageBase() const;
+    std::uint32_t GetSizeOfImage() const;
 
 private:
     bool IsPe32Plus() const;

@@ -263,6 +263,34 @@ TEST_F(RuvoSig, SixtyFourBitAddressesAndFilesPastFourGibibytes) {
     EXPECT_EQ(Run({"make", "--ep", "--length", "5", "big"}).out, "55 8B EC 6A FF\n");
 }
 
+TEST_F(RuvoSig, MakeGeneralizesOperandsAndSaysWhereItCannot) {
+    std::filesystem::create_directory(Path("upx"));
+    WriteFile(Path("upx/a.exe"),
+              PeBuilder()
+                  .EntryPoint(0x1000)
+                  .Section(0x1000, 0x1000, 0x400)
+                  .Bytes(0x400, HexBytes("60 BE 00 60 40 00 8D BE 00 B0 FF FF 57"))
+                  .MinimumSize(0x600)
+                  .Build());
+    const ProcessResult made = Run({"make", "--ep", "--length", "13", "--generalize", "upx"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "60 BE ?? ?? ?? ?? 8D BE ?? ?? ?? ?? 57\n");
+
+    std::filesystem::create_directory(Path("arm"));
+    WriteFile(Path("arm/a.exe"), PeBuilder()
+                                     .Machine(0xAA64)
+                                     .EntryPoint(0x1000)
+                                     .Section(0x1000, 0x1000, 0x400)
+                                     .Bytes(0x400, HexBytes("FD 7B BF A9 FD 03 00 91"))
+                                     .MinimumSize(0x600)
+                                     .Build());
+    const ProcessResult arm = Run({"make", "--ep", "--length", "8", "--generalize", "arm"});
+    EXPECT_EQ(arm.out, "FD 7B BF A9 FD 03 00 91\n");
+    EXPECT_NE(arm.err.find("a.exe: not generalised, only x86 and x86-64 code is decoded"),
+              std::string::npos)
+        << arm.err;
+}
+
 // A made record as long as a record holds is read back whole, and matches its sample.
 TEST_F(RuvoSig, TheLongestMadeRecordSurvivesARoundTrip) {
     std::filesystem::create_directory(Path("samples"));

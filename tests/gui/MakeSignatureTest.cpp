@@ -183,6 +183,17 @@ TEST_F(MakeDialog, AppendBuildsTheRecordAndEndsWithOk) {
     EXPECT_EQ(dialog_.RecordList().GetHeaderItemImage(4), 0) << "sorted by signature again";
 }
 
+TEST_F(MakeDialog, GeneraliseMakesTheChangingOperandsWild) {
+    Sample("a.exe", PeWithCode("E8 10 00 00 00 8B 45 08 68 00 20 40 00"));
+    MakeClick(IDC_AUTO_LENGTH);
+    Set(IDC_LENGTH, "D");
+    MakeAtEntryPoint();
+    EXPECT_EQ(make_.CurrentText(), "E8 10 00 00 00 8B 45 08 68 00 20 40 00 ");
+    MakeClick(IDC_GENERALIZE);
+    MakeAtEntryPoint();
+    EXPECT_EQ(make_.CurrentText(), "E8 ?? ?? ?? ?? 8B 45 08 68 ?? ?? ?? ?? ");
+}
+
 TEST_F(MakeDialog, AppendRefusesASignatureOfWildcardsOnly) {
     Sample("a.exe", PeWithCode("01 23 45 67"));
     Sample("b.exe", PeWithCode("FE DC BA 98"));

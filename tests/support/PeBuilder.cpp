@@ -60,6 +60,16 @@ PeBuilder& PeBuilder::Section(std::uint32_t virtualAddress, std::uint32_t virtua
     return *this;
 }
 
+PeBuilder& PeBuilder::Machine(std::uint16_t machine) {
+    machine_ = machine;
+    return *this;
+}
+
+PeBuilder& PeBuilder::ImageSize(std::uint32_t size) {
+    imageSize_ = size;
+    return *this;
+}
+
 PeBuilder& PeBuilder::Bytes(std::uint32_t offset, const std::string& bytes) {
     placements_.push_back({offset, bytes});
     return *this;
@@ -86,7 +96,10 @@ std::string PeBuilder::Build() const {
     image[1] = 'Z';
     Put32(image, 0x3C, lfanew_);
     Put32(image, lfanew_, 0x00004550);
-    Put16(image, lfanew_ + 4, pe32Plus_ ? 0x8664 : 0x014C);
+    Put16(image, lfanew_ + 4,
+          static_cast<std::uint16_t>(machine_ >= 0 ? machine_
+                                     : pe32Plus_   ? 0x8664
+                                                   : 0x014C));
     Put16(image, lfanew_ + 6,
           static_cast<std::uint16_t>(numberOfSections_ >= 0 ? numberOfSections_
                                                             : static_cast<int>(sections_.size())));
@@ -100,6 +113,7 @@ std::string PeBuilder::Build() const {
         Put32(image, lfanew_ + 0x34, static_cast<std::uint32_t>(imageBase_));
     }
     Put32(image, lfanew_ + 0x3C, fileAlignment_);
+    Put32(image, lfanew_ + 0x50, imageSize_);
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         const std::size_t at = table + 40 * i;
         image.replace(at, 5, ".sect");

@@ -14,6 +14,10 @@ public:
     PeBuilder& ImageBase(std::uint32_t base);
     // A PE32+ file: magic 0x20B, a 64-bit ImageBase, an optional header of 0xF0 bytes.
     PeBuilder& Pe32Plus(std::uint64_t imageBase);
+    // Overrides the file header's machine (default: x86, or x86-64 for PE32+).
+    PeBuilder& Machine(std::uint16_t machine);
+    // SizeOfImage (default 1 MiB).
+    PeBuilder& ImageSize(std::uint32_t size);
     // Overrides SizeOfOptionalHeader, which places the section table.
     PeBuilder& OptionalHeaderSize(std::uint16_t size);
     PeBuilder& FileAlignment(std::uint32_t alignment);
@@ -43,6 +47,8 @@ private:
     std::uint32_t entryPoint_ = 0x1000;
     std::uint64_t imageBase_ = 0x400000;
     bool pe32Plus_ = false;
+    int machine_ = -1;
+    std::uint32_t imageSize_ = 0x100000;
     int optionalHeaderSize_ = -1;
     std::uint32_t fileAlignment_ = 0;
     int numberOfSections_ = -1;

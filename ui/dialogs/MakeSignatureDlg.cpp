@@ -176,6 +176,7 @@ MakeInputs CMakeSignatureDlg::Inputs() const {
     inputs.autoLength = autoLength_.GetCheck() == 1;
     inputs.startMode = startMode_;
     inputs.lengthRadix = lengthRadix_;
+    inputs.generalize = IsDlgButtonChecked(IDC_GENERALIZE) == 1;
     return inputs;
 }
 
@@ -205,6 +206,7 @@ void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
     LockControls(true);
     BeginWaitCursor();
     progress_.ShowWindow(false);
+    generalizationNote_.clear();
     int done = 0;
     const SampleRunResult result = RunSampleFolder(
         sampler_, request,
@@ -223,7 +225,9 @@ void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
         progress_.ShowWindow(true);
         return;
     }
-    progress_.ShowWindow(false);
+    // Where generalising stopped short is said once the run is over.
+    progress_.SetWindowText(generalizationNote_);
+    progress_.ShowWindow(!generalizationNote_.empty());
     ForgetCut();
     dump_.SetWindowText(FormatSignatureDump(sampler_.CurrentText()));
 }
@@ -286,6 +290,9 @@ bool CMakeSignatureDlg::BeforeFile(int done, const std::string& name) {
 }
 
 void CMakeSignatureDlg::AfterFile(const SampledFile& file) {
+    if (generalizationNote_.empty()) {
+        generalizationNote_ = GeneralizationNote(file);
+    }
     if (file.outcome == SampleOutcome::NotPe) {
         ShowError(Window(), file.name, "Is NOT PE !");
         RestoreWaitCursor();

@@ -84,6 +84,8 @@ private:
     CButton stop_;
 
     bool running_ = false;
+    // The first file whose operands were not generalised to the sample's end, and why.
+    std::string generalizationNote_;
     bool stopRequested_ = false;
     std::chrono::steady_clock::time_point runStart_;
     std::chrono::steady_clock::time_point lastPump_;

@@ -92,6 +92,7 @@
     X(IDC_SAVE_REPORT, 1109)        \
     X(IDC_SHORTEST, 1110)           \
     X(IDC_CLEAN_PLOT, 1111)         \
+    X(IDC_GENERALIZE, 1112)         \
     X(ID_ENTRY_VIEW, 32771)         \
     X(ID_ENTRY_KILL, 32773)
 

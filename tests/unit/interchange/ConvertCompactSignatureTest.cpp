@@ -40,8 +40,9 @@ TEST(ConvertCompactSignature, FaultNamesTheFirstCharacterThatIsNoDigitOrWildcard
         {"e8 Ab\t?.:\r\n", ""},
         {"e8x", "'x' at character 3 is neither a hexadecimal digit nor a wildcard (? . :)"},
         {"60-E8", "'-' at character 3 is neither a hexadecimal digit nor a wildcard (? . :)"},
-        {std::string("6\0", 2), "\\x00 at character 2 is neither a hexadecimal digit nor a "
-                                 "wildcard (? . :)"},
+        {std::string("6\0", 2),
+         "\\x00 at character 2 is neither a hexadecimal digit nor a "
+         "wildcard (? . :)"},
         {"0x60", "'x' at character 2 is neither a hexadecimal digit nor a wildcard (? . :)"},
     };
     for (const auto& c : cases) {

@@ -155,9 +155,9 @@ TEST_F(Import, HostilePages) {
         EXPECT_EQ(record.Signature().find('\0'), std::string::npos);
     }
     SignatureRecord key;
-    for (const std::string& refused : {std::string("62"), std::string(8192, 'A'),
-                                       std::string("41 42"), std::string("41"),
-                                       std::string("64 65")}) {
+    for (const std::string& refused :
+         {std::string("62"), std::string(8192, 'A'), std::string("41 42"), std::string("41"),
+          std::string("64 65")}) {
         key.SetSignature(refused);
         EXPECT_EQ(store_.FindKey(&key, nullptr), nullptr) << "never stored cut";
     }
