@@ -1,4 +1,5 @@
-// Make over a folder of 2,000 sample files, beside reading the same bytes.
+// Make over a folder of 2,000 sample files, beside reading the same bytes,
+// and Make that generalises operands beside Make that does not.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -35,14 +36,28 @@ const TempDir& Samples() {
     return folder;
 }
 
-void BM_Make(benchmark::State& state) {
+void RunMake(benchmark::State& state, bool generalize) {
     SampleRunRequest request;
     request.folder = Samples().Path();
     request.mode = SampleMode::EntryPoint;
+    request.generalize = generalize;
     for (auto _ : state) {
         SignatureSampler sampler;
         benchmark::DoNotOptimize(RunSampleFolder(sampler, request).sampled);
     }
+}
+
+void BM_Make(benchmark::State& state) {
+    RunMake(state, false);
+}
+
+void BM_MakeGeneralized(benchmark::State& state) {
+    RunMake(state, true);
+}
+
+// What generalising is measured against: the same Make without it.
+void BM_MakeGeneralized_Floor(benchmark::State& state) {
+    RunMake(state, false);
 }
 
 // The floor: open, map and read every byte of every sample.
@@ -71,3 +86,5 @@ void BM_Make_Floor(benchmark::State& state) {
 
 BENCHMARK(BM_Make)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Make_Floor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MakeGeneralized)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MakeGeneralized_Floor)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -38,6 +38,16 @@ void MarkInstruction(const ZydisDecodedInstruction& instruction, std::size_t at,
     }
 }
 
+// The length of a padding instruction at `at` that holds no operand bytes:
+// int3 (CC), nop (90), or add [eax], al (00 00) in both modes; 0 for any other.
+std::size_t PaddingAt(std::span<const std::uint8_t> code, std::size_t at) {
+    const std::uint8_t byte = code[at];
+    if (byte == 0xCC || byte == 0x90) {
+        return 1;
+    }
+    return byte == 0x00 && at + 1 < code.size() && code[at + 1] == 0x00 ? 2 : 0;
+}
+
 }  // namespace
 
 OperandGeneralization GeneralizeOperands(std::span<const std::uint8_t> code,
@@ -51,12 +61,20 @@ OperandGeneralization GeneralizeOperands(std::span<const std::uint8_t> code,
     const bool wide = image.machine == CodeMachine::X64;
     if (ZYAN_FAILED(ZydisDecoderInit(
             &decoder, wide ? ZYDIS_MACHINE_MODE_LONG_64 : ZYDIS_MACHINE_MODE_LEGACY_32,
-            wide ? ZYDIS_STACK_WIDTH_64 : ZYDIS_STACK_WIDTH_32))) {
+            wide ? ZYDIS_STACK_WIDTH_64 : ZYDIS_STACK_WIDTH_32)) ||
+        // The raw operand fields are all it needs; the rest of decoding is time.
+        ZYAN_FAILED(ZydisDecoderEnableMode(&decoder, ZYDIS_DECODER_MODE_MINIMAL, ZYAN_TRUE))) {
         return result;
     }
     result.supported = true;
     std::size_t at = 0;
     while (at < code.size()) {
+        // Padding (int3, nop, zeros) is common after the code a sample takes
+        // and has no operand to generalise: stepped over without the decoder.
+        if (const std::size_t padding = PaddingAt(code, at); padding > 0) {
+            at += padding;
+            continue;
+        }
         ZydisDecodedInstruction instruction;
         if (ZYAN_FAILED(ZydisDecoderDecodeInstruction(&decoder, nullptr, code.data() + at,
                                                       code.size() - at, &instruction))) {

@@ -49,6 +49,8 @@ TEST(OperandGeneralizer, EachOperandKind) {
         {"rel32 jcc", "0F 84 10 01 00 00", &kImage32, "0F 84 ?? ?? ?? ??"},
         {"rel8 jmp kept", "EB 10", &kImage32, "EB 10"},
         {"imm8 kept", "6A FF", &kImage32, "6A FF"},
+        {"padding stepped over", "CC 90 00 00 E8 10 00 00 00 00 00 CC", &kImage32,
+         "CC 90 00 00 E8 ?? ?? ?? ?? 00 00 CC"},
         {"rip-relative disp32", "48 8B 05 10 00 00 00", &kImage64, "48 8B 05 ?? ?? ?? ??"},
         {"64-bit imm address", "48 B8 00 10 00 40 01 00 00 00", &kImage64,
          "48 B8 ?? ?? ?? ?? ?? ?? ?? ??"},
