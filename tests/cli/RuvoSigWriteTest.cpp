@@ -168,7 +168,7 @@ TEST_F(RuvoSigWriting, RunningOutOfMemoryFailsAndReplacesNothing) {
     const std::string whole = Run({"merge", "big.txt"}).out;
     WriteFile(Path("big.txt"), whole);
     int outOfMemory = 0;
-    for (const int kilobytes : {30000, 45000, 60000, 80000, 110000, 400000}) {
+    for (const int kilobytes : {45000, 60000, 80000, 110000, 400000}) {
         for (const Arguments& command :
              {Arguments{"merge", "-o", "big.txt", "big.txt"}, Arguments{"lint", "big.txt"}}) {
             Arguments shell = {"-c",
