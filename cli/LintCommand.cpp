@@ -86,8 +86,8 @@ public:
                          "lint: %d blocks were not read as records (%d without an ep_only line, "
                          "%d too long or holding a NUL byte, %d with a broken signature or "
                          "ep_only line)\n",
-                         unreadBlocks, counts.rejected - counts.malformed, counts.malformed,
-                         counts.discarded);
+                         unreadBlocks, counts.rejected - static_cast<int>(counts.faults.size()),
+                         static_cast<int>(counts.faults.size()), counts.discarded);
         }
         for (const std::string& fault : counts.faults) {
             std::fprintf(stderr, "lint: not read: %s\n", fault.c_str());

@@ -55,8 +55,8 @@ public:
         std::cerr << "merge: " << counts.added + counts.duplicates << " records read, "
                   << counts.duplicates << " duplicates dropped, " << counts.rejected
                   << " records rejected";
-        if (counts.malformed > 0) {
-            std::cerr << " (" << counts.malformed
+        if (!counts.faults.empty()) {
+            std::cerr << " (" << counts.faults.size()
                       << " of them too long or holding a NUL byte; the reject list says which)";
         }
         std::cerr << std::endl;

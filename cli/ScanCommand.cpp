@@ -88,7 +88,6 @@ public:
             return kExitFailure;
         }
         const SignatureIndex index(*store);
-        const bool anyMissing = std::any_of(paths.begin(), paths.end(), IsMissing);
         const std::vector<ScanTarget> targets = ExpandScanTargets(paths, recursive_);
         ScanProgress progress;
         progress.SetTotal(targets.size());
@@ -116,7 +115,7 @@ public:
                   << " files not read; " << counts.added << " records loaded, "
                   << counts.rejected + counts.discarded << " rejected" << std::endl;
         // A path that is not there at all is most likely mistyped: the scan did not cover it.
-        return anyMissing ? kExitFailure : 0;
+        return AnyNamedPathMissing(targets) ? kExitFailure : 0;
     }
 
 private:

@@ -1,7 +1,6 @@
 #include "cli/ScanSupport.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cerrno>
 
 #include "scan/ScanLines.h"
@@ -21,7 +20,8 @@ std::size_t ReportUnreadable(const std::vector<FileScan>& scans) {
     return count;
 }
 
-bool IsMissing(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+bool AnyNamedPathMissing(const std::vector<ScanTarget>& targets) {
+    // Only a path given carries the error of looking at it.
+    return std::any_of(targets.begin(), targets.end(),
+                       [](const ScanTarget& target) { return target.error == ENOENT; });
 }

@@ -34,7 +34,6 @@ bool LoadDatabases(const std::vector<std::string>& paths, SignatureStore& store,
         counts.duplicates += result.duplicates;
         counts.rejected += result.rejected;
         counts.discarded += result.discarded;
-        counts.malformed += result.malformed;
         counts.faults.insert(counts.faults.end(), result.faults.begin(), result.faults.end());
     }
     return true;

@@ -13,9 +13,10 @@ struct LoadCounts {
     int added = 0;
     int duplicates = 0;
     int rejected = 0;
-    int discarded = 0;                // records with a broken signature or ep_only line
-    int malformed = 0;                // of those rejected, records too long or holding a NUL byte
-    std::vector<std::string> faults;  // what is wrong with each of those, after its title
+    int discarded = 0;  // records with a broken signature or ep_only line
+    // Of those rejected, each record too long or holding a NUL byte: its title
+    // and what is wrong with it.
+    std::vector<std::string> faults;
 };
 
 // Reads the databases in order into the store as the organizer reads them,

@@ -74,8 +74,7 @@ public:
             status != 0) {
             return status;
         }
-        const bool anyMissing = IsMissing(samples_) || (!clean_.empty() && IsMissing(clean_));
-        return anyMissing ? kExitFailure : 0;
+        return AnyNamedPathMissing(run.AllTargets()) ? kExitFailure : 0;
     }
 
 private:

@@ -30,8 +30,7 @@ std::string Numbers(const SignatureIndex& index, std::vector<int> records,
     return out + "]";
 }
 
-}  // namespace
-
+// The index's records by number, then signature.
 std::vector<int> RecordsInReportOrder(const SignatureIndex& index) {
     std::vector<int> order(static_cast<std::size_t>(index.RecordCount()));
     std::iota(order.begin(), order.end(), 0);
@@ -45,6 +44,8 @@ std::vector<int> RecordsInReportOrder(const SignatureIndex& index) {
     });
     return order;
 }
+
+}  // namespace
 
 std::string HitReportJson(const SignatureIndex& index, const HitReport& report,
                           const ReportExtent& extent) {

@@ -21,6 +21,3 @@ struct ReportExtent {
 // order, so that the same database gives the same bytes however it was sorted.
 std::string HitReportJson(const SignatureIndex& index, const HitReport& report,
                           const ReportExtent& extent);
-
-// The index's records in that order.
-std::vector<int> RecordsInReportOrder(const SignatureIndex& index);

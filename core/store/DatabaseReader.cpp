@@ -182,7 +182,6 @@ private:
         draft_.AppendRejectBlock(block);
         piece_.rejects.push_back(std::move(block));
         if (draft_.IsFaulty()) {
-            ++piece_.counts.malformed;
             piece_.faults.push_back(draft_.FaultLine());
         }
         draft_.Close();
@@ -275,23 +274,21 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
             ParsePiece(readers[i], pieces[i]);
         }
     }
+    // A piece read only in part would leave a smaller store that looks whole.
+    if (std::any_of(pieces.begin(), pieces.end(),
+                    [](const ReadPiece& piece) { return piece.outOfMemory; })) {
+        return OutOfMemory();
+    }
     DatabaseReadResult result;
     result.opened = true;
     StoreBatchAdder batch(store, recordCounter);
     std::string rejectList;
-    // A piece read only in part would leave a smaller store that looks whole.
-    result.outOfMemory = std::any_of(pieces.begin(), pieces.end(),
-                                     [](const ReadPiece& piece) { return piece.outOfMemory; });
     try {
         for (ReadPiece& piece : pieces) {
-            if (result.outOfMemory) {
-                break;
-            }
             batch.AddRead(piece.records, std::move(piece.bySignature));
             result.anyRejected = result.anyRejected || piece.counts.anyRejected;
             result.rejected += piece.counts.rejected;
             result.discarded += piece.counts.discarded;
-            result.malformed += piece.counts.malformed;
             std::move(piece.faults.begin(), piece.faults.end(), std::back_inserter(result.faults));
             for (const std::string& block : piece.rejects) {
                 if (listRejects) {
@@ -303,9 +300,6 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
             }
         }
     } catch (const std::bad_alloc&) {
-        result.outOfMemory = true;
-    }
-    if (result.outOfMemory) {
         batch.Abandon();
         return OutOfMemory();
     }

@@ -29,11 +29,10 @@ struct DatabaseReadResult {
     bool anyRejected = false;
     int added = 0;       // records that went into the store
     int duplicates = 0;  // records dropped because their signature was already stored
-    int rejected = 0;    // records without an ep_only line, or malformed
-    // Of those rejected, records whose title or signature is longer than the
-    // record holds or holds a NUL byte (the reject list says which).
-    int malformed = 0;
-    // For each of those, its title (cut short) and what is wrong with it.
+    int rejected = 0;    // records without an ep_only line, or with a fault
+    // Of those rejected, each record whose title or signature is longer than
+    // the record holds or holds a NUL byte: its title (cut short) and what is
+    // wrong with it.
     std::vector<std::string> faults;
     int discarded = 0;  // records with a broken signature or ep_only line
     // Memory ran out: nothing was added, the counter is as it was and no

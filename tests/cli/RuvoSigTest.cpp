@@ -25,6 +25,15 @@ const char kSecondDb[] =
     "[Alpha again]\nsignature = 60 e8 ?? ??\nep_only = true\n\n"
     "[Beta]\r\nsignature = 55 8B EC\r\nep_only = 1\r\n\r\n";
 
+// A PE file whose entry point (RVA 0x1000, file offset 0x400) holds `hex`.
+std::string EntryCode(PeBuilder builder, const std::string& hex) {
+    return builder.EntryPoint(0x1000)
+        .Section(0x1000, 0x1000, 0x400)
+        .Bytes(0x400, HexBytes(hex))
+        .MinimumSize(0x600)
+        .Build();
+}
+
 class RuvoSig : public ::testing::Test {
 protected:
     ProcessResult Run(const std::vector<std::string>& arguments) {
@@ -252,12 +261,7 @@ TEST_F(RuvoSig, SixtyFourBitAddressesAndFilesPastFourGibibytes) {
 
     // The headers are read from the first bytes whatever the size (sparse, so cheap).
     std::filesystem::create_directory(Path("big"));
-    WriteFile(Path("big/huge.exe"), PeBuilder()
-                                        .EntryPoint(0x1000)
-                                        .Section(0x1000, 0x1000, 0x400)
-                                        .Bytes(0x400, HexBytes("55 8B EC 6A FF"))
-                                        .MinimumSize(0x600)
-                                        .Build());
+    WriteFile(Path("big/huge.exe"), EntryCode(PeBuilder(), "55 8B EC 6A FF"));
     std::filesystem::resize_file(Path("big/huge.exe"), (std::uintmax_t{1} << 32) + 0x100);
     EXPECT_EQ(Run({"offset", "big/huge.exe"}).out, "00000400\n");
     EXPECT_EQ(Run({"make", "--ep", "--length", "5", "big"}).out, "55 8B EC 6A FF\n");
@@ -265,25 +269,13 @@ TEST_F(RuvoSig, SixtyFourBitAddressesAndFilesPastFourGibibytes) {
 
 TEST_F(RuvoSig, MakeGeneralizesOperandsAndSaysWhereItCannot) {
     std::filesystem::create_directory(Path("upx"));
-    WriteFile(Path("upx/a.exe"),
-              PeBuilder()
-                  .EntryPoint(0x1000)
-                  .Section(0x1000, 0x1000, 0x400)
-                  .Bytes(0x400, HexBytes("60 BE 00 60 40 00 8D BE 00 B0 FF FF 57"))
-                  .MinimumSize(0x600)
-                  .Build());
+    WriteFile(Path("upx/a.exe"), EntryCode(PeBuilder(), "60 BE 00 60 40 00 8D BE 00 B0 FF FF 57"));
     const ProcessResult made = Run({"make", "--ep", "--length", "13", "--generalize", "upx"});
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.out, "60 BE ?? ?? ?? ?? 8D BE ?? ?? ?? ?? 57\n");
 
     std::filesystem::create_directory(Path("arm"));
-    WriteFile(Path("arm/a.exe"), PeBuilder()
-                                     .Machine(0xAA64)
-                                     .EntryPoint(0x1000)
-                                     .Section(0x1000, 0x1000, 0x400)
-                                     .Bytes(0x400, HexBytes("FD 7B BF A9 FD 03 00 91"))
-                                     .MinimumSize(0x600)
-                                     .Build());
+    WriteFile(Path("arm/a.exe"), EntryCode(PeBuilder().Machine(0xAA64), "FD 7B BF A9 FD 03 00 91"));
     const ProcessResult arm = Run({"make", "--ep", "--length", "8", "--generalize", "arm"});
     EXPECT_EQ(arm.out, "FD 7B BF A9 FD 03 00 91\n");
     EXPECT_NE(arm.err.find("a.exe: not generalised, only x86 and x86-64 code is decoded"),

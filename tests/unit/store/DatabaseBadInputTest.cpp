@@ -60,7 +60,6 @@ TEST_F(DatabaseBadInput, ANulInATitleOrSignatureRejectsItsRecordWithTheReason) {
     ASSERT_EQ(Rows(), (std::vector<std::string>{"1|1|[Kept]|62|note "}))
         << "a NUL only ends a comment or ep_only line";
     EXPECT_EQ(result.rejected, 2);
-    EXPECT_EQ(result.malformed, 2);
     EXPECT_EQ(result.faults, (std::vector<std::string>{"[Ti: title holds a NUL byte",
                                                        "[Sig]: signature holds a NUL byte"}));
     EXPECT_EQ(ReadFile("reject.lst"),
@@ -95,7 +94,6 @@ TEST_F(DatabaseBadInput, ATitleLongerThanItsFieldRejectsItsRecordWhole) {
     const std::string title = "[" + std::string(4998, 'x') + "]";
     const DatabaseReadResult result = Load(title + "\nsignature = 60\nep_only = false\n");
     EXPECT_EQ(store_.GetCount(), 0);
-    EXPECT_EQ(result.malformed, 1);
     EXPECT_EQ(ReadFile("reject.lst"), title +
                                           "\r\nsignature = 60\r\n#rejected: title longer than "
                                           "260 characters\r\n\r\n");

@@ -46,12 +46,12 @@ Outcome ReadWithLimit(const std::string& path, std::optional<std::size_t> allowe
     DatabaseReadOptions options;
     options.rejectListPath = "reject.lst";
     options.pieces = 3;
+    std::optional<AllocationLimit> limit;
     if (allowed) {
-        const AllocationLimit limit(*allowed);
-        outcome.result = ReadDatabase(path, store, outcome.counter, options);
-    } else {
-        outcome.result = ReadDatabase(path, store, outcome.counter, options);
+        limit.emplace(*allowed);
     }
+    outcome.result = ReadDatabase(path, store, outcome.counter, options);
+    limit.reset();
     outcome.rows = StoreRows(store);
     outcome.rejectList = ReadFile("reject.lst");
     return outcome;

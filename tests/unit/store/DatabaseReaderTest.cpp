@@ -320,7 +320,6 @@ TEST_F(DatabaseReader, LongLinesAreReadWholeAndNeverStoredCut) {
              "[Comment]\n" + std::string(9000, 'c') + "[not a title\nep_only = 0\n");
     EXPECT_EQ(Rows(), (RowList{"3|0|[Comment]||" + std::string(259, 'c') + " ",
                                "1|0|[Made]|" + made + "|", "2|1|[Longest]|" + longest + "|"}));
-    EXPECT_EQ(result.malformed, 2);
     EXPECT_EQ(result.faults,
               (std::vector<std::string>{"[Too long]: signature longer than 8192 characters",
                                         "[Spaced]: signature line longer than 65536 bytes"}));

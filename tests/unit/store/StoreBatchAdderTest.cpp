@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,6 +87,28 @@ TEST(StoreBatchAdder, GivesWhatAddingOneByOneGives) {
         EXPECT_EQ(outcome.refused, refused) << "round " << round;
         EXPECT_EQ(outcome.added + outcome.refused, static_cast<int>(incoming.size()));
     }
+}
+
+// A batch left by an exception (memory run out part-way through a read) is a
+// part read only: the store and the counter stay as they were; one left
+// normally commits what it holds.
+TEST(StoreBatchAdder, ABatchLeftByAnExceptionAddsNothing) {
+    OwningStore store;
+    std::int32_t counter = 0;
+    try {
+        StoreBatchAdder batch(store, counter);
+        batch.Add(Record("[Read]", "60 E8"));
+        throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_EQ(store.GetCount(), 0);
+    EXPECT_EQ(counter, 0);
+    {
+        StoreBatchAdder batch(store, counter);
+        batch.Add(Record("[Read]", "60 E8"));
+    }
+    EXPECT_EQ(store.GetCount(), 1);
+    EXPECT_EQ(counter, 1);
 }
 
 }  // namespace
