@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -6,6 +7,7 @@
 #include "cli/Output.h"
 #include "cli/ScanSupport.h"
 #include "cli/StoreLoading.h"
+#include "quality/ActiveCodeModel.h"
 #include "quality/Lint.h"
 #include "quality/SignatureStrength.h"
 #include "scan/FileScanner.h"
@@ -53,7 +55,9 @@ public:
         }
         // Findings follow the records in reading order.
         SortStore(*store, RecordSortKey::Number);
-        LintReport report = LintStore(*store);
+        // The text says only what is weak; JSON gives every record's figures.
+        LintReport report =
+            LintStore(*store, ActiveCodeModel(), json_ ? CodeModel::kBitsCap : kBitsToJudge);
         bool cleanUnread = false;
         if (!clean_.empty()) {
             const SignatureIndex index(*store);
@@ -118,11 +122,18 @@ private:
             const SignatureRecord& record = *store.GetAt(i);
             const std::string head = "{\"number\": " + std::to_string(record.number) +
                                      ", \"title\": " + JsonFromTitle(record.Title());
-            const int bits = report.bits[static_cast<std::size_t>(i)];
-            out += head + ", \"ep_only\": " + (record.epOnly != 0 ? "true" : "false") +
-                   ", \"bits\": " + std::to_string(bits) +
-                   ", \"chance_matches\": " + Number(ChanceMatches(bits, record.epOnly != 0)) +
-                   "}\n";
+            const PatternStrength& strength = report.strength[static_cast<std::size_t>(i)];
+            const bool epOnly = record.epOnly != 0;
+            // Uniform figures beside the model's: matches among a million
+            // real entry points, or in a GiB of real code.
+            const double expected = ChanceMatches(strength.modelBits, epOnly) * (epOnly ? 1e6 : 1);
+            out += head + ", \"ep_only\": " + (epOnly ? "true" : "false") +
+                   ", \"bits\": " + std::to_string(strength.bits) +
+                   ", \"chance_matches\": " + Number(ChanceMatches(strength.bits, epOnly)) +
+                   ", \"model_bits\": " + Number(std::round(strength.modelBits * 10) / 10) +
+                   (epOnly ? ", \"expected_in_million_entry_points\": "
+                           : ", \"expected_per_gib_of_code\": ") +
+                   Number(expected) + "}\n";
             for (; next < report.findings.size() && report.findings[next].record == i; ++next) {
                 const LintFinding& finding = report.findings[next];
                 out += head + ", \"rule\": \"" + finding.rule + "\", \"level\": \"" +

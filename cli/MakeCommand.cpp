@@ -11,6 +11,7 @@
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/ScanSupport.h"
+#include "quality/ActiveCodeModel.h"
 #include "quality/ShortestSignature.h"
 #include "quality/SignatureStrength.h"
 #include "scan/ScanTargets.h"
@@ -162,7 +163,8 @@ private:
     ShortestSignature Shortest(const std::string& pattern,
                                const std::vector<ScanTarget>& clean) const {
         const int minimum = minimumBits_ >= 0 ? minimumBits_ : MinimumBits(entryPoint_);
-        ShortestSignature found = FindShortestSignature(pattern, entryPoint_, clean, minimum);
+        ShortestSignature found =
+            FindShortestSignature(pattern, entryPoint_, clean, minimum, ActiveCodeModel());
         if (!found.unreadable.empty()) {
             return found;
         }

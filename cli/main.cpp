@@ -7,6 +7,7 @@
 
 #include "cli/Command.h"
 #include "cli/Failure.h"
+#include "quality/ActiveCodeModel.h"
 
 int main(int argc, char** argv) {
     CLI::App app("ruvo-sig: the signature organizer's database operations for scripts", "ruvo-sig");
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
             return app.exit(error);
         }
         return Fail(kExitUsage, std::string(error.what()) + "; run 'ruvo-sig --help' for usage.");
+    }
+    // A code model file named but refused is said; the built-in one prices meanwhile.
+    if (const std::string refused = LoadCodeModel(); !refused.empty()) {
+        std::cerr << "ruvo-sig: " << refused << std::endl;
     }
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (subcommands[i]->parsed()) {

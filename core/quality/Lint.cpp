@@ -39,10 +39,10 @@ void SortByRecord(std::vector<LintFinding>& findings) {
 
 }  // namespace
 
-LintReport LintStore(const SignatureStore& store) {
+LintReport LintStore(const SignatureStore& store, const CodeModel& model, double modelBitsUpTo) {
     LintReport report;
     const int count = store.GetCount();
-    report.bits.assign(static_cast<std::size_t>(count), 0);
+    report.strength.assign(static_cast<std::size_t>(count), {});
     std::vector<ParsedPattern> patterns(static_cast<std::size_t>(count));
     std::vector<ShadowRecord> shadowRecords(static_cast<std::size_t>(count));
     // Each record's findings are kept apart while every core reads records,
@@ -59,8 +59,8 @@ LintReport LintStore(const SignatureStore& store) {
         }
         ParsedPattern& parsed = patterns[place];
         parsed = ParseBytePattern(record.Signature());
-        std::vector<LintFinding> rules =
-            SignatureFindings(i, parsed, record.epOnly != 0, report.bits[place]);
+        std::vector<LintFinding> rules = SignatureFindings(i, parsed, record.epOnly != 0, model,
+                                                           report.strength[place], modelBitsUpTo);
         found.insert(found.end(), std::make_move_iterator(rules.begin()),
                      std::make_move_iterator(rules.end()));
         if (parsed.fault == PatternFault::None) {

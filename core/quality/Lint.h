@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "quality/CodeModel.h"
 #include "quality/LintFinding.h"
+#include "quality/SignatureStrength.h"
 #include "scan/FileScanner.h"
 #include "scan/SignatureIndex.h"
 #include "store/SignatureStore.h"
@@ -10,15 +12,18 @@
 struct LintReport {
     // By record (store order), then in the order the rules are listed.
     std::vector<LintFinding> findings;
-    // The information each record's signature carries, by store place.
-    std::vector<int> bits;
+    // What each record's signature is worth, by store place.
+    std::vector<PatternStrength> strength;
 };
 
 // The findings that need no files: malformed, bad-hint, weak, wildcard-run,
 // mostly-wildcards, leading-wildcards, trailing-wildcards, ambiguous (a
 // record with another title matches every file this one matches) and
-// redundant (one with the same title does).
-LintReport LintStore(const SignatureStore& store);
+// redundant (one with the same title does). Strength is priced by
+// `model`, its figures up to `modelBitsUpTo` (enough to judge weakness at
+// least).
+LintReport LintStore(const SignatureStore& store, const CodeModel& model,
+                     double modelBitsUpTo = CodeModel::kBitsCap);
 
 // Adds a clean-hits error for every record of the index that matched a
 // clean file, with the count and up to three of the files.

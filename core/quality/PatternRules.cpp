@@ -1,6 +1,6 @@
 #include "quality/PatternRules.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -15,32 +15,36 @@ std::string Figure(const char* format, double value) {
     return text;
 }
 
-std::string StrengthReason(int bits, bool epOnly) {
-    const double chance = ChanceMatches(bits, epOnly);
-    const std::string count = std::to_string(bits) + " bits of information (at least " +
-                              std::to_string(MinimumBits(epOnly)) + " wanted): ";
-    if (epOnly) {
-        return count + "one file in " + Figure("%.0f", std::round(1 / chance)) +
-               " holds it at its entry point by chance";
+std::string StrengthReason(const PatternStrength& strength, bool epOnly) {
+    const std::string wanted = "at least " + std::to_string(MinimumBits(epOnly)) + " wanted";
+    if (strength.modelBits < strength.bits) {
+        return Figure("%.1f", strength.modelBits) + " bits by the model of real code (" +
+               std::to_string(strength.bits) + " if bytes were random; " + wanted +
+               "): " + RealCodeChanceText(strength.modelBits, epOnly);
     }
-    return count + Figure("%.3g", chance) + " chance matches a GiB of random bytes";
+    const double chance = ChanceMatches(strength.bits, epOnly);
+    return std::to_string(strength.bits) + " bits of information (" + wanted + "): " +
+           (epOnly ? "even random bytes stand so at the entry point of one file in " +
+                         Figure("%.0f", 1 / chance)
+                   : "even random bytes hold it " + Figure("%.3g", chance) + " times a GiB");
 }
 
 }  // namespace
 
 std::vector<LintFinding> SignatureFindings(int record, const ParsedPattern& parsed, bool epOnly,
-                                           int& bits) {
+                                           const CodeModel& model, PatternStrength& strength,
+                                           double upTo) {
     std::vector<LintFinding> findings;
     if (parsed.fault != PatternFault::None) {
-        bits = 0;
+        strength = {};
         findings.push_back({"malformed", LintLevel::Error, record,
                             "the signature has " + std::string(PatternFaultText(parsed.fault))});
         return findings;
     }
     const BytePattern& pattern = parsed.pattern;
-    bits = InformationBits(pattern);
-    if (bits < MinimumBits(epOnly)) {
-        findings.push_back({"weak", LintLevel::Warning, record, StrengthReason(bits, epOnly)});
+    strength = StrengthOf(pattern, epOnly, model, std::max(upTo, kBitsToJudge));
+    if (strength.Worth() < MinimumBits(epOnly)) {
+        findings.push_back({"weak", LintLevel::Warning, record, StrengthReason(strength, epOnly)});
     }
     const std::size_t size = pattern.Size();
     std::size_t leading = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "files/BusErrorGuard.h"
@@ -68,7 +69,8 @@ std::string Groups(std::string_view signature, std::size_t count) {
 }  // namespace
 
 ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
-                                        const std::vector<ScanTarget>& clean, int minimumBits) {
+                                        const std::vector<ScanTarget>& clean, int minimumBits,
+                                        const CodeModel& model) {
     ShortestSignature result;
     const ParsedPattern parsed = ParseBytePattern(signature);
     if (parsed.fault != PatternFault::None) {
@@ -117,26 +119,29 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
     }
     // The shortest length that ends in a byte it fixes, is clean and strong
     // enough; else the whole signature without its trailing "??".
+    // Each beginning is worth the lesser of its model's and its uniform bits.
+    std::vector<double> bits =
+        model.PrefixBits(pattern, epOnly ? CodePlace::EntryPoint : CodePlace::Anywhere);
+    for (std::size_t length = 1, uniform = 0; length <= size; ++length) {
+        uniform += static_cast<std::size_t>(std::popcount(pattern.mask[length - 1]));
+        bits[length - 1] = std::min(bits[length - 1], double(uniform));
+    }
     std::size_t chosen = 0;
-    int bits = 0;
     std::size_t whole = 0;
-    int wholeBits = 0;
     for (std::size_t length = 1; length <= size; ++length) {
-        bits += std::popcount(pattern.mask[length - 1]);
         if (pattern.mask[length - 1] == 0) {
             continue;
         }
         whole = length;
-        wholeBits = bits;
-        if (chosen == 0 && result.cleanHitsByLength[length - 1] == 0 && bits >= minimumBits) {
+        if (chosen == 0 && result.cleanHitsByLength[length - 1] == 0 &&
+            bits[length - 1] >= minimumBits) {
             chosen = length;
-            result.bits = bits;
         }
     }
     if (chosen == 0) {
         chosen = whole;
-        result.bits = wholeBits;
     }
+    result.bits = chosen == 0 ? 0 : bits[chosen - 1];
     result.signature = Groups(signature, chosen);
     result.cleanHits = chosen == 0 ? 0 : result.cleanHitsByLength[chosen - 1];
     result.unique = chosen != 0 && result.cleanHits == 0;
@@ -147,10 +152,11 @@ std::string ShortestOutcomeText(const ShortestSignature& found, int minimumBits)
     if (found.cleanHitsByLength.empty()) {
         return "the signature fixes no byte, so it was not cut";
     }
-    const std::string figures =
-        std::to_string(found.bits) + " bits, " + std::to_string(found.cleanHits) + " clean files";
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%.1f bits, %d clean files", found.bits,
+                  found.cleanHits);
     if (found.unique && found.bits >= minimumBits) {
-        return "the shortest signature that matches no clean file: " + figures;
+        return std::string("the shortest signature that matches no clean file: ") + figures;
     }
     return "no beginning of the signature both carries " + std::to_string(minimumBits) +
            " bits and matches no clean file; the whole signature: " + figures;

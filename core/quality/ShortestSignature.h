@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quality/CodeModel.h"
 #include "scan/FileScanner.h"
 #include "scan/ScanTargets.h"
 
@@ -11,10 +12,11 @@
 struct ShortestSignature {
     // The shortest beginning of the signature (ending in a byte that is not
     // "??") that matches no clean file under the record's scan rule and
-    // carries at least the bits asked for; the whole signature when none does.
+    // carries at least the bits asked for, by the model of real code; the
+    // whole signature when none does.
     std::string signature;
     bool unique = false;  // no clean file matches `signature`
-    int bits = 0;         // the information `signature` carries
+    double bits = 0;      // the bits the model gives `signature`
     int cleanHits = 0;    // the clean files `signature` matches
     // The clean files the beginning of each length (in bytes, from 1) matches.
     std::vector<int> cleanHitsByLength;
@@ -27,7 +29,8 @@ struct ShortestSignature {
 // A signature that is no valid pattern (wildcards only, say) stays whole,
 // with no clean file read.
 ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
-                                        const std::vector<ScanTarget>& clean, int minimumBits);
+                                        const std::vector<ScanTarget>& clean, int minimumBits,
+                                        const CodeModel& model);
 
 // What was chosen, in one sentence: the shortest clean beginning with its
 // bits, or that none carries `minimumBits` and is clean, or that nothing

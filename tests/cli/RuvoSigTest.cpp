@@ -14,6 +14,7 @@
 #include "support/PeBuilder.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
+#include "support/UniformCodeModel.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ TEST_F(RuvoSig, MakeShortestCutsToTheFirstLengthNoCleanFileHolds) {
     WriteFile(Path("clean/c.exe"), pe("55 8B EC 6A 1F 11 00"));
     WriteFile(Path("clean/d.exe"), pe("55 8B EC 00"));
     const std::string curve = "make: clean hits by length in bytes: 1-3:2 4-6:1 7-9:0\n";
+    const UniformCodeModel uniform(Path("uniform.model"));
     const struct {
         std::vector<std::string> extra;
         std::string out;
@@ -112,14 +114,14 @@ TEST_F(RuvoSig, MakeShortestCutsToTheFirstLengthNoCleanFileHolds) {
     } cases[] = {
         {{},
          "55 8B EC 6A ?F 11 22\n",
-         "make: the shortest signature that matches no clean file: 52 bits, 0 clean files\n"},
+         "make: the shortest signature that matches no clean file: 52.0 bits, 0 clean files\n"},
         {{"--min-bits", "60"},
          "55 8B EC 6A ?F 11 22 33\n",
-         "make: the shortest signature that matches no clean file: 60 bits, 0 clean files\n"},
+         "make: the shortest signature that matches no clean file: 60.0 bits, 0 clean files\n"},
         {{"--min-bits", "100"},
          "55 8B EC 6A ?F 11 22 33 44\n",
          "make: no beginning of the signature both carries 100 bits and matches no clean file; "
-         "the whole signature: 68 bits, 0 clean files\n"},
+         "the whole signature: 68.0 bits, 0 clean files\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"make",    "--ep",  "--length",  "9",

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "quality/ActiveCodeModel.h"
 #include "support/PeBuilder.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
+#include "support/UniformCodeModel.h"
 #include "support/YaraRuntime.h"
 
 namespace {
@@ -283,11 +285,40 @@ TEST_F(RuvoSigScan, LintStatusFollowsTheWorstFindingAndFailOn) {
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.arguments).status, c.status) << c.arguments.back();
     }
+    const UniformCodeModel uniform(Path("uniform.model"));
     const ProcessResult weak = Run({"lint", "weak.txt"});
     EXPECT_EQ(weak.out,
-              "warning weak #1 [Weak]: 16 bits of information (at least 32 wanted): one file in "
-              "65536 holds it at its entry point by chance\n");
+              "warning weak #1 [Weak]: 16 bits of information (at least 32 wanted): even random "
+              "bytes stand so at the entry point of one file in 65536\n");
     EXPECT_EQ(weak.err, "lint: 1 record, 0 errors, 1 warning, 0 notes\n");
+}
+
+// A compiler's start-up code is weak however many bytes it fixes; a damaged
+// model file is named and the built-in model prices meanwhile.
+TEST_F(RuvoSigScan, LintWeighsSignaturesAgainstRealCode) {
+    WriteFile(Path("db.txt"),
+              "[Start-up]\nsignature = 55 8B EC 6A FF 68 ?? ?? ?? ?? 68\nep_only = true\n\n"
+              "[Packer]\nsignature = 60 BE ?? ?? ?? ?? 8D BE ?? ?? ?? ?? 57 83 CD FF EB\n"
+              "ep_only = true\n\n");
+    const ProcessResult linted = Run({"lint", "db.txt"});
+    EXPECT_EQ(linted.status, 0) << linted.err;
+    EXPECT_TRUE(linted.out.starts_with("warning weak #1 [Start-up]: ")) << linted.out;
+    EXPECT_NE(linted.out.find("(56 if bytes were random; at least 32 wanted): the entry code of "
+                              "common compilers begins so in about one program in "),
+              std::string::npos)
+        << linted.out;
+    EXPECT_EQ(linted.out.find("#2"), std::string::npos) << linted.out;
+
+    Put("damaged.model", "RUVO-CODE-MODEL\n\x01 not a model");
+    setenv(kCodeModelVariable, Path("damaged.model").c_str(), 1);
+    const ProcessResult refused = Run({"lint", "db.txt"});
+    unsetenv(kCodeModelVariable);
+    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_EQ(refused.out, linted.out);
+    EXPECT_TRUE(refused.err.starts_with("ruvo-sig: the code model " + Path("damaged.model") +
+                                        " (RUVO_CODE_MODEL) is refused, so the built-in one is "
+                                        "used: its checksum does not match"))
+        << refused.err;
 }
 
 TEST_F(RuvoSigScan, LintJsonLinesGiveEveryRecordsBitsAndTheCleanFilesItMatches) {
@@ -297,6 +328,7 @@ TEST_F(RuvoSigScan, LintJsonLinesGiveEveryRecordsBitsAndTheCleanFilesItMatches) 
     Put("clean/a.bin", HexBytes("00 4D 5A 90 00 03 00 00"));
     Put("clean/b.bin", HexBytes("4D 5A 90 00 03 00"));
     Put("clean/c.bin", "nothing");
+    const UniformCodeModel uniform(Path("uniform.model"));
     const ProcessResult linted = Run({"lint", "--json", "--clean", "clean", "db.txt"});
     EXPECT_EQ(linted.status, 1) << linted.err;
     std::vector<QJsonObject> lines;
@@ -309,6 +341,8 @@ TEST_F(RuvoSigScan, LintJsonLinesGiveEveryRecordsBitsAndTheCleanFilesItMatches) 
     EXPECT_EQ(lines[0]["title"].toString(), QString::fromUtf8("[Caf\xC3\xA9]"));
     EXPECT_EQ(lines[0]["bits"].toInt(), 48);
     EXPECT_NEAR(lines[0]["chance_matches"].toDouble(), 1.0 / (1 << 18), 1e-11);
+    EXPECT_EQ(lines[0]["model_bits"].toDouble(), 48);
+    EXPECT_NEAR(lines[0]["expected_per_gib_of_code"].toDouble(), 1.0 / (1 << 18), 1e-11);
     EXPECT_EQ(lines[1]["rule"].toString(), "clean-hits");
     EXPECT_EQ(lines[1]["level"].toString(), "error");
     EXPECT_EQ(lines[1]["number"].toInt(), 1);

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <cstdio>
 
 #include <filesystem>
 #include <regex>
@@ -10,6 +11,7 @@
 #include "gui/OrganizerFixture.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Win32Constants.h"
+#include "quality/ActiveCodeModel.h"
 #include "quality/ShortestSignature.h"
 #include "quality/SignatureStrength.h"
 #include "scan/ScanTargets.h"
@@ -304,8 +306,9 @@ TEST_F(MakeDialog, ShortestCutsTheSignatureAsTheCoreDoesAndAppendTakesTheCut) {
 
     Set(IDC_CLEAN_FOLDER, clean);
     MakeClick(IDC_SHORTEST);
-    const ShortestSignature expected = FindShortestSignature(
-        make_.CurrentText(), true, ExpandScanTargets({clean}, true), MinimumBits(true));
+    const ShortestSignature expected =
+        FindShortestSignature(make_.CurrentText(), true, ExpandScanTargets({clean}, true),
+                              MinimumBits(true), ActiveCodeModel());
     ASSERT_TRUE(expected.unique);
     EXPECT_EQ(make_.AppendedSignature(), expected.signature);
     EXPECT_LT(expected.signature.size(), make_.CurrentText().size());
@@ -315,8 +318,10 @@ TEST_F(MakeDialog, ShortestCutsTheSignatureAsTheCoreDoesAndAppendTakesTheCut) {
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot->Hits(), expected.cleanHitsByLength);
     EXPECT_EQ(plot->Chosen(), SignatureRecord::ByteCountOf(expected.signature.size()));
+    char bits[16];
+    std::snprintf(bits, sizeof bits, "%.1f", expected.bits);
     EXPECT_EQ(Get(IDC_PROGRESS), "The shortest signature that matches no clean file: " +
-                                     std::to_string(expected.bits) + " bits, 0 clean files");
+                                     std::string(bits) + " bits, 0 clean files");
     EXPECT_EQ(platform_->settings["make/clean"], clean);
 
     Set(IDC_TITLE, "Cut");

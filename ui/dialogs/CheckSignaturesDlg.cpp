@@ -16,7 +16,9 @@
 #include "platform/PlatformService.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "quality/ActiveCodeModel.h"
 #include "quality/Lint.h"
+#include "quality/SignatureStrength.h"
 #include "res/Icons.h"
 #include "res/resource.h"
 #include "scan/CheckRun.h"
@@ -177,7 +179,7 @@ void CCheckSignaturesDlg::StartLint() {
     lint_.Start(
         [store]() -> std::optional<std::vector<CheckRow>> {
             try {
-                return LintRows(*store, LintStore(*store));
+                return LintRows(*store, LintStore(*store, ActiveCodeModel(), kBitsToJudge));
             } catch (const std::exception&) {
                 return std::nullopt;
             }

@@ -8,6 +8,7 @@
 #include "platform/WaitCursor.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "quality/ActiveCodeModel.h"
 #include "quality/ShortestSignature.h"
 #include "quality/SignatureStrength.h"
 #include "res/resource.h"
@@ -253,9 +254,10 @@ void CMakeSignatureDlg::OnShortest() {
     const std::vector<ScanTarget> clean = ExpandScanTargets({folder}, true);
     const bool epOnly = epOnly_.GetCheck() == 1;
     const int minimum = MinimumBits(epOnly);
-    const ShortestSignature found =
-        clean.empty() ? ShortestSignature{}
-                      : FindShortestSignature(sampler_.CurrentText(), epOnly, clean, minimum);
+    const ShortestSignature found = clean.empty()
+                                        ? ShortestSignature{}
+                                        : FindShortestSignature(sampler_.CurrentText(), epOnly,
+                                                                clean, minimum, ActiveCodeModel());
     EndWaitCursor();
     if (clean.empty()) {
         ShowError(Window(), folder + " holds no file to compare with ...", "No clean files !");

@@ -1,7 +1,12 @@
 #include "organizer/OrganizerApp.h"
 
+#include <cctype>
+
 #include "organizer/OrganizerDlg.h"
 #include "platform/SingleInstanceLock.h"
+#include "platform/Win32Api.h"
+#include "platform/Win32Constants.h"
+#include "quality/ActiveCodeModel.h"
 
 COrganizerApp::COrganizerApp(std::string lockName) : lockName_(std::move(lockName)) {}
 COrganizerApp::~COrganizerApp() = default;
@@ -10,6 +15,12 @@ bool COrganizerApp::InitInstance() {
     instanceLock_ = std::make_unique<SingleInstanceLock>(lockName_);
     if (!instanceLock_->IsHeld()) {
         return false;
+    }
+    // A code model file named but refused is said at once; the built-in one prices meanwhile.
+    if (std::string refused = LoadCodeModel(); !refused.empty()) {
+        refused.front() =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(refused.front())));
+        MessageBox(nullptr, refused, "Code model refused !", MB_OK | MB_ICONWARNING);
     }
     COrganizerDlg dialog;
     dialog.DoModal();

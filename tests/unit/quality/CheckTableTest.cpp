@@ -36,7 +36,7 @@ TEST_F(CheckTableTest, LintRowsListEachRuleOnceWithTheWorstLevel) {
     Add("[Strong]", "55 8B EC 6A FF 68 00 00", true);
     Add("[Weak]", "60 ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? 5D", true);
     Add("[Broken]", "60 E", true);
-    const std::vector<CheckRow> rows = LintRows(store_, LintStore(store_));
+    const std::vector<CheckRow> rows = LintRows(store_, LintStore(store_, CodeModel{}));
     ASSERT_EQ(rows.size(), 3u);
     for (const CheckRow& row : rows) {
         if (row.title == "[Strong]") {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,12 +16,18 @@
 
 namespace {
 
+// A model with no counts prices every byte at the bits it fixes.
+const CodeModel kUniform;
+
 std::vector<std::string> RulesOf(std::string_view signature, bool epOnly, int& bits) {
     std::vector<std::string> rules;
+    PatternStrength strength;
     for (const LintFinding& finding :
-         SignatureFindings(0, ParseBytePattern(signature), epOnly, bits)) {
+         SignatureFindings(0, ParseBytePattern(signature), epOnly, kUniform, strength)) {
         rules.push_back(finding.rule);
     }
+    bits = strength.bits;
+    EXPECT_EQ(strength.modelBits, strength.bits) << signature;
     return rules;
 }
 
@@ -64,6 +71,26 @@ TEST(LintRules, EachSignatureRuleFlagsWhatItMustAndNothingElse) {
     }
     EXPECT_DOUBLE_EQ(ChanceMatches(32, true), 1.0 / 4294967296.0);
     EXPECT_DOUBLE_EQ(ChanceMatches(34, false), 0.0625);
+    EXPECT_DOUBLE_EQ(ChanceMatches(18.5, true), std::exp2(-18.5)) << "bits need not be whole";
+}
+
+TEST(LintRules, TheModelsFiguresAreSaidInRoundNumbers) {
+    const struct {
+        double bits;
+        bool epOnly;
+        std::string text;
+    } cases[] = {
+        {std::log2(40), true,
+         "the entry code of common compilers begins so in about one program in 40"},
+        {19, true, "the entry code of common compilers begins so in about one program in 520,000"},
+        {0, true, "the entry code of common compilers begins so in about every program"},
+        {30 - std::log2(3), false, "real code holds it about 3 times a GiB"},
+        {30 + 1, false, "real code holds it about 0.5 times a GiB"},
+        {30 - std::log2(66000), false, "real code holds it about 66,000 times a GiB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RealCodeChanceText(c.bits, c.epOnly), c.text) << c.bits;
+    }
 }
 
 TEST(LintRules, AHintThatDoesNotReadBackIsNamed) {
@@ -171,7 +198,7 @@ TEST_F(Lint, OverlapsNameTheOtherRecordAndTellAmbiguityFromRedundancy) {
     Add("[Packer A]", "55 8B EC 6A FF 68", true);
     Add("[Packer A] // Hint = $EP_WIN", "55 8B EC 6A FF 68 ?? ?? 11 22", true);
     Add("[Packer B]", "55 8B EC 6A FF 68 ?? ?? 33 44", true);
-    const LintReport report = LintStore(store_);
+    const LintReport report = LintStore(store_, kUniform);
     std::vector<std::string> seen;
     for (const LintFinding& finding : report.findings) {
         if (finding.rule == "redundant" || finding.rule == "ambiguous") {
@@ -185,7 +212,11 @@ TEST_F(Lint, OverlapsNameTheOtherRecordAndTellAmbiguityFromRedundancy) {
                         "[Packer A]",
                         "redundant [Packer A] // Hint = $EP_WIN: #1 [Packer A] with the same "
                         "title matches every file this one matches"}));
-    EXPECT_EQ(report.bits, (std::vector<int>{48, 64, 64}));
+    std::vector<int> bits;
+    for (const PatternStrength& strength : report.strength) {
+        bits.push_back(strength.bits);
+    }
+    EXPECT_EQ(bits, (std::vector<int>{48, 64, 64}));
 }
 
 // Records many others shadow name a few of them and say how many there are;
@@ -197,7 +228,7 @@ TEST_F(Lint, ManyShadowingRecordsAreCountedAndEqualSignaturesSeen) {
         Add(std::string("[Part ") + pair + "]", pair, false);
     }
     Add("[Twin]", "55 8B EC 6A FF 68", false);
-    const LintReport report = LintStore(store_);
+    const LintReport report = LintStore(store_, kUniform);
     std::vector<std::string> about;
     for (const LintFinding& finding : report.findings) {
         if (finding.rule == "ambiguous" &&

@@ -87,7 +87,7 @@ TEST(ShortestSignature, EveryLengthGivesWhatTryingItAloneGives) {
         }
         const int minimumBits = static_cast<int>(random() % 48);
         const ShortestSignature found =
-            FindShortestSignature(signature, epOnly, targets, minimumBits);
+            FindShortestSignature(signature, epOnly, targets, minimumBits, CodeModel{});
 
         std::vector<int> hits;
         std::string expected;
@@ -123,7 +123,7 @@ TEST(ShortestSignature, ASignatureOfWildcardsOnlyStaysWhole) {
     TempDir dir;
     WriteFile(dir.File("clean"), "anything");
     const ShortestSignature found =
-        FindShortestSignature("?? ?? ", false, {{dir.File("clean"), 0}}, 0);
+        FindShortestSignature("?? ?? ", false, {{dir.File("clean"), 0}}, 0, CodeModel{});
     EXPECT_EQ(found.signature, "?? ?? ");
     EXPECT_FALSE(found.unique);
     EXPECT_TRUE(found.cleanHitsByLength.empty());
