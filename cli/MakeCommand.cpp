@@ -2,10 +2,13 @@
 
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <vector>
 
 #include "authoring/AppendedRecord.h"
 #include "authoring/MakeRequest.h"
 #include "authoring/SampleFolderRun.h"
+#include "authoring/SampleSplit.h"
 #include "cli/Command.h"
 #include "cli/Failure.h"
 #include "cli/Options.h"
@@ -47,6 +50,10 @@ public:
             ->check(HexNumber());
         length->require_option(1);
 
+        command->add_flag("--split", split_,
+                          "Group the samples into families by their bytes and print one "
+                          "signature (or record, its title numbered) a group, each group's "
+                          "files on standard error");
         command->add_flag("--generalize", generalize_,
                           "Make wild the operands that change from build to build (addresses "
                           "inside the image, 32-bit displacements, rel32 branch targets) in "
@@ -96,9 +103,16 @@ public:
         }
         SignatureSampler sampler;
         Progress progress("make");
+        std::vector<SplitSample> samples;
         const SampleRunResult result =
-            RunSampleFolder(sampler, request, [&progress](const SampledFile& file) {
+            RunSampleFolder(sampler, request, [&](const SampledFile& file) {
                 progress.Step(file.name);
+                if (split_ && file.outcome == SampleOutcome::Sampled) {
+                    samples.push_back({file.name,
+                                       {file.bytes.begin(), file.bytes.end()},
+                                       file.generalization != nullptr ? file.generalization->wild
+                                                                      : std::vector<bool>{}});
+                }
                 if (file.outcome == SampleOutcome::NotPe) {
                     std::cerr << "make: " << file.name << " is not a PE file, left out"
                               << std::endl;
@@ -119,20 +133,59 @@ public:
                         "no file of '" + folder_ +
                             "' could be sampled; check the folder and the start point.");
         }
-        std::string pattern(StoredSignature(sampler.CurrentText()));
+        std::string out;
+        if (split_) {
+            const std::vector<std::vector<std::size_t>> groups = SplitSamples(samples);
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                const std::string number = std::to_string(g + 1);
+                std::string names;
+                for (const std::size_t member : groups[g]) {
+                    names += " " + samples[member].name;
+                }
+                std::cerr << "make: group " << number << " of " << groups.size() << ", "
+                          << groups[g].size() << (groups[g].size() == 1 ? " file:" : " files:")
+                          << names << std::endl;
+                const std::string pattern(
+                    StoredSignature(GroupPattern(samples, groups[g], request.autoLength)));
+                if (ParseBytePattern(pattern).fault == PatternFault::AllWildcards) {
+                    std::cerr << "make: group " << number
+                              << "'s samples share no byte at those places, so it gives no record"
+                              << std::endl;
+                    continue;
+                }
+                if (const int failed =
+                        Finish(pattern, titleText_ + " (group " + number + ")", withTitle, out)) {
+                    return failed;
+                }
+            }
+            return PrintOutput(out);
+        }
+        const std::string pattern(StoredSignature(sampler.CurrentText()));
         if (ParseBytePattern(pattern).fault == PatternFault::AllWildcards) {
             return Fail(kExitFailure,
                         "the samples share no byte at those places, so the signature is only "
                         "wildcards and would match anything; choose another start, or samples "
-                        "of one family.");
+                        "of one family, or --split them.");
         }
+        if (const int failed = Finish(pattern, titleText_, withTitle, out)) {
+            return failed;
+        }
+        return PrintOutput(out);
+    }
+
+private:
+    // Cuts the pattern when asked and adds it to `out`: a line, or a record
+    // with the title. A status to fail with, or 0.
+    int Finish(std::string pattern, const std::string& title, bool withTitle, std::string& out) {
         if (shortest_ && !pattern.empty()) {
-            const std::vector<ScanTarget> clean = ExpandScanTargets(clean_, true);
-            if (clean.empty()) {
+            if (!cleanTargets_) {
+                cleanTargets_ = ExpandScanTargets(clean_, true);
+            }
+            if (cleanTargets_->empty()) {
                 return Fail(kExitFailure,
                             "the clean folders hold no file; give folders of clean files.");
             }
-            const ShortestSignature found = Shortest(pattern, clean);
+            const ShortestSignature found = Shortest(pattern, *cleanTargets_);
             // A clean file not read is a clean file the cut was not checked against.
             if (ReportUnreadable(found.unreadable) > 0) {
                 return Fail(kExitFailure,
@@ -142,21 +195,19 @@ public:
             pattern = found.signature;
         }
         if (!withTitle) {
-            return PrintOutput(pattern + "\n");
+            out += pattern + "\n";
+            return 0;
         }
         if (pattern.empty()) {
             return Fail(kExitFailure,
                         "the pattern is empty, so there is no record to print; choose "
                         "another start or a longer length.");
         }
-        const auto record =
-            MakeAppendedRecord(pattern, titleText_, anchor_, shift_, entryPoint_, 0);
-        std::string block;
-        AppendRecordBlock(block, *record);
-        return PrintOutput(block);
+        const auto record = MakeAppendedRecord(pattern, title, anchor_, shift_, entryPoint_, 0);
+        AppendRecordBlock(out, *record);
+        return 0;
     }
 
-private:
     // The shortest beginning of the pattern that no clean file holds where
     // the record would be looked for; the curve of clean hits against the
     // length, and what was chosen, go to standard error.
@@ -220,6 +271,8 @@ private:
     int minimumBits_ = -1;
     bool shortest_ = false;
     bool generalize_ = false;
+    bool split_ = false;
+    std::optional<std::vector<ScanTarget>> cleanTargets_;
 };
 
 }  // namespace

@@ -50,10 +50,11 @@ SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunReques
         }
         if (observer) {
             const auto& generalization = sampler.LastGeneralization();
-            observer(SampledFile{
-                entry.name, outcome, entryPointOffset,
-                outcome == SampleOutcome::Sampled && generalization ? &*generalization : nullptr,
-                sampler.Length()});
+            const bool sampled = outcome == SampleOutcome::Sampled;
+            observer(SampledFile{entry.name, outcome, entryPointOffset,
+                                 sampled && generalization ? &*generalization : nullptr,
+                                 sampler.Length(),
+                                 sampled ? sampler.LastSample() : std::span<const std::uint8_t>{}});
         }
     }
     sampler.BuildPattern(request.autoLength);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "authoring/SignatureSampler.h"
@@ -35,6 +36,8 @@ struct SampledFile {
     const OperandGeneralization* generalization = nullptr;
     // The bytes sampled from it.
     std::int32_t length = 0;
+    // Those bytes, as read, for a file Sampled; they live until the observer returns.
+    std::span<const std::uint8_t> bytes;
 };
 
 // Called for every file of a run, in turn.

@@ -28,6 +28,7 @@ void SignatureSampler::Begin(std::int32_t startOffset, std::int32_t length, bool
     firstSample_ = true;
     generalize_ = generalize;
     lastGeneralization_.reset();
+    lastSample_ = {};
 }
 
 SampleOutcome SignatureSampler::SampleFile(const std::string& path, SampleMode mode,
@@ -137,14 +138,22 @@ void SignatureSampler::Accept(const Placement& placement,
 
 void SignatureSampler::Merge(const std::uint8_t* bytes, const CodeImage& image) {
     lastGeneralization_.reset();
+    const std::span<const std::uint8_t> sample(bytes,
+                                               static_cast<std::size_t>(std::max(length_, 0)));
     if (generalize_) {
-        lastGeneralization_ = GeneralizeOperands(
-            std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(std::max(length_, 0))),
-            image);
+        lastGeneralization_ = GeneralizeOperands(sample, image);
     }
+    lastSample_ = sample;
+    MergeSample(sample, lastGeneralization_ ? &lastGeneralization_->wild : nullptr);
+}
+
+void SignatureSampler::MergeSample(std::span<const std::uint8_t> bytes,
+                                   const std::vector<bool>* wildBytes) {
+    length_ = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), kMaxCells));
     // Generalised operands are wild in every sample, whatever their bytes.
-    const auto wild = [this](std::int32_t i) {
-        return lastGeneralization_ && lastGeneralization_->wild[static_cast<std::size_t>(i)];
+    const auto wild = [wildBytes](std::int32_t i) {
+        const auto at = static_cast<std::size_t>(i);
+        return wildBytes != nullptr && at < wildBytes->size() && (*wildBytes)[at];
     };
     if (firstSample_) {
         cells_.fill(Cell{});

@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
+
 #include "quality/OperandGeneralizer.h"
 #include "text/Limits.h"
 
@@ -59,6 +62,14 @@ public:
     }
     std::int32_t StartOffset() const { return startOffset_; }
     std::int32_t Length() const { return length_; }
+    // The bytes the last sampled file gave, as read (before generalising);
+    // they live until the next sample, or as long as the bytes SampleBytes
+    // was given.
+    std::span<const std::uint8_t> LastSample() const { return lastSample_; }
+
+    // Merges one sample already read (at most kMaxCells bytes), the bytes
+    // `wild` flags (when given) wild, as if its file had been sampled.
+    void MergeSample(std::span<const std::uint8_t> bytes, const std::vector<bool>* wild);
 
 private:
     // Where one file's sample lies, as read from its headers.
@@ -91,6 +102,7 @@ private:
     bool firstSample_ = true;
     bool generalize_ = false;
     std::optional<OperandGeneralization> lastGeneralization_;
+    std::span<const std::uint8_t> lastSample_;
 };
 
 // The text ends right before the first run of twelve "00", of eight "??" or of

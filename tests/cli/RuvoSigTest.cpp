@@ -90,21 +90,49 @@ TEST_F(RuvoSig, MergeWritesWhatTheOrganizerSaves) {
     }
 }
 
+// A PE file whose entry point holds the code.
+std::string EntryCodePe(const std::string& code) {
+    return PeBuilder()
+        .EntryPoint(0x1000)
+        .Section(0x1000, 0x1000, 0x400)
+        .Bytes(0x400, HexBytes(code))
+        .MinimumSize(0x600)
+        .Build();
+}
+
+// Two families in one folder give a record each, titled with its group's
+// number, and each group's files are named.
+TEST_F(RuvoSig, MakeSplitGivesARecordAFamily) {
+    std::filesystem::create_directories(Path("mixed"));
+    WriteFile(Path("mixed/a.exe"), EntryCodePe("60 BE 00 60 40 00 8D BE 00 B0 FF FF"));
+    WriteFile(Path("mixed/b.exe"), EntryCodePe("60 BE 00 60 40 00 8D BE 00 B0 FF 57"));
+    WriteFile(Path("mixed/c.exe"), EntryCodePe("55 8B EC 83 EC 44 56 FF 15 58 21 41"));
+    WriteFile(Path("mixed/d.exe"), EntryCodePe("60 BE 00 60 40 00 8D BE 00 A0 FF FF"));
+    WriteFile(Path("mixed/e.exe"), EntryCodePe("55 8B EC 83 EC 44 56 FF 15 58 21 41"));
+    const ProcessResult split =
+        Run({"make", "--ep", "--length", "12", "--split", "--title", "Pack", "mixed"});
+    EXPECT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(split.out,
+              "[Pack (group 1)]\r\nsignature = 60 BE 00 60 40 00 8D BE 00 ?0 FF ??\r\n"
+              "ep_only = true\r\n\r\n"
+              "[Pack (group 2)]\r\nsignature = 55 8B EC 83 EC 44 56 FF 15 58 21 41\r\n"
+              "ep_only = true\r\n\r\n");
+    EXPECT_NE(split.err.find("make: group 1 of 2, 3 files: a.exe b.exe d.exe\n"), std::string::npos)
+        << split.err;
+    EXPECT_NE(split.err.find("make: group 2 of 2, 2 files: c.exe e.exe\n"), std::string::npos)
+        << split.err;
+    const ProcessResult blurred = Run({"make", "--ep", "--length", "12", "mixed"});
+    EXPECT_EQ(blurred.status, 1) << "without --split the families blur into wildcards";
+    EXPECT_NE(blurred.err.find("or --split them."), std::string::npos) << blurred.err;
+}
+
 TEST_F(RuvoSig, MakeShortestCutsToTheFirstLengthNoCleanFileHolds) {
-    const auto pe = [](const std::string& code) {
-        return PeBuilder()
-            .EntryPoint(0x1000)
-            .Section(0x1000, 0x1000, 0x400)
-            .Bytes(0x400, HexBytes(code))
-            .MinimumSize(0x600)
-            .Build();
-    };
     std::filesystem::create_directories(Path("samples"));
     std::filesystem::create_directories(Path("clean"));
-    WriteFile(Path("samples/a.exe"), pe("55 8B EC 6A FF 11 22 33 44"));
-    WriteFile(Path("samples/b.exe"), pe("55 8B EC 6A 0F 11 22 33 44"));
-    WriteFile(Path("clean/c.exe"), pe("55 8B EC 6A 1F 11 00"));
-    WriteFile(Path("clean/d.exe"), pe("55 8B EC 00"));
+    WriteFile(Path("samples/a.exe"), EntryCodePe("55 8B EC 6A FF 11 22 33 44"));
+    WriteFile(Path("samples/b.exe"), EntryCodePe("55 8B EC 6A 0F 11 22 33 44"));
+    WriteFile(Path("clean/c.exe"), EntryCodePe("55 8B EC 6A 1F 11 00"));
+    WriteFile(Path("clean/d.exe"), EntryCodePe("55 8B EC 00"));
     const std::string curve = "make: clean hits by length in bytes: 1-3:2 4-6:1 7-9:0\n";
     const UniformCodeModel uniform(Path("uniform.model"));
     const struct {

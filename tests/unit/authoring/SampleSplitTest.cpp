@@ -1,0 +1,76 @@
+#include "authoring/SampleSplit.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+SplitSample Sample(const std::string& name, std::vector<std::uint8_t> bytes,
+                   std::vector<bool> wild = {}) {
+    return {name, std::move(bytes), std::move(wild)};
+}
+
+// Three families of 32-byte samples, each member its family's bytes with a
+// few of them changed, shuffled by name: the split finds the families.
+TEST(SampleSplit, FamiliesWithAFewBytesChangedAreFoundAgain) {
+    std::mt19937 random(11);
+    std::vector<std::vector<std::uint8_t>> families(3, std::vector<std::uint8_t>(32));
+    for (auto& family : families) {
+        for (auto& byte : family) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+    }
+    std::vector<SplitSample> samples;
+    std::vector<int> labels;
+    for (int i = 0; i < 30; ++i) {
+        const int family = i % 3;
+        std::vector<std::uint8_t> bytes = families[static_cast<std::size_t>(family)];
+        for (int changed = 0; changed < 4; ++changed) {
+            bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+        }
+        samples.push_back(Sample("file" + std::to_string((i * 7) % 30), bytes));
+        labels.push_back(family);
+    }
+    const auto groups = SplitSamples(samples);
+    ASSERT_EQ(groups.size(), 3u);
+    std::vector<int> found(samples.size(), -1);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        EXPECT_EQ(groups[g].size(), 10u);
+        for (const std::size_t member : groups[g]) {
+            found[member] = static_cast<int>(g);
+        }
+    }
+    EXPECT_DOUBLE_EQ(AdjustedRandIndex(labels, found), 1);
+}
+
+TEST(SampleSplit, OperandsWildInBothAgreeAndWildInOneDiffer) {
+    const SplitSample upx = Sample("a", {0x60, 0xBE, 0, 0x60, 0x40, 0}, {0, 0, 1, 1, 1, 1});
+    const SplitSample otherBuild = Sample("b", {0x60, 0xBE, 0, 0x80, 0x45, 0}, {0, 0, 1, 1, 1, 1});
+    const SplitSample notGeneralised = Sample("c", {0x60, 0xBE, 0, 0x80, 0x45, 0});
+    EXPECT_DOUBLE_EQ(SampleDistance(upx, otherBuild), 0);
+    EXPECT_DOUBLE_EQ(SampleDistance(upx, notGeneralised), 4.0 / 6);
+    EXPECT_DOUBLE_EQ(SampleDistance(upx, Sample("d", {})), 1) << "nothing to compare";
+    EXPECT_EQ(SplitSamples({upx, otherBuild, notGeneralised}),
+              (std::vector<std::vector<std::size_t>>{{0, 1}, {2}}));
+    EXPECT_EQ(GroupPattern({upx, otherBuild}, {0, 1}, false), "60 BE ?? ?? ?? ?? ");
+}
+
+TEST(SampleSplit, OneSampleIsOneGroupAndNoneIsNone) {
+    EXPECT_EQ(SplitSamples({Sample("only", {1, 2, 3})}),
+              (std::vector<std::vector<std::size_t>>{{0}}));
+    EXPECT_TRUE(SplitSamples({}).empty());
+}
+
+TEST(SampleSplit, TheAdjustedRandIndexIsOneForTheSameGroupsAndFallsBelowItOtherwise) {
+    EXPECT_DOUBLE_EQ(AdjustedRandIndex({0, 0, 1, 1}, {5, 5, 7, 7}), 1) << "names do not matter";
+    // Worked out by hand: of 15 pairs, 4 together in both, 6 in the first,
+    // 7 in the second; 6 × 7 / 15 expected by chance.
+    EXPECT_DOUBLE_EQ(AdjustedRandIndex({0, 0, 0, 1, 1, 1}, {0, 0, 1, 1, 1, 1}),
+                     (4 - 2.8) / (6.5 - 2.8));
+    EXPECT_LT(AdjustedRandIndex({0, 0, 0, 1, 1, 1}, {0, 1, 2, 0, 1, 2}), 0);
+}
+
+}  // namespace
