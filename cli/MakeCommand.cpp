@@ -93,6 +93,7 @@ public:
                                           "'; check that it exists and is a folder.");
         }
         SampleRunRequest request = Request();
+        request.eachWhole = split_;
         // A record's signature holds fewer bytes than a sample may take.
         const int cap = withTitle ? kMaxSignatureBytes : SignatureSampler::kMaxCells;
         if (!request.autoLength && request.length > cap) {
@@ -147,7 +148,8 @@ public:
                           << names << std::endl;
                 const std::string pattern(
                     StoredSignature(GroupPattern(samples, groups[g], request.autoLength)));
-                if (ParseBytePattern(pattern).fault == PatternFault::AllWildcards) {
+                if (pattern.empty() ||
+                    ParseBytePattern(pattern).fault == PatternFault::AllWildcards) {
                     std::cerr << "make: group " << number
                               << "'s samples share no byte at those places, so it gives no record"
                               << std::endl;

@@ -186,6 +186,13 @@ int main(int argc, char** argv) {
     }
     const CodeModel model = Train(*files);
     const std::string bytes = model.Serialize();
+    // What the programs would refuse is not written.
+    if (!CodeModel::Parse({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                          error)) {
+        std::fprintf(stderr, "ruvo-code-model: the trained model does not read back: %s\n",
+                     error.c_str());
+        return 1;
+    }
     std::ofstream(args[2], std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
     std::printf("%zu bytes of model in %s\n\n", bytes.size(), args[2].c_str());
     Calibrate(model, *files);

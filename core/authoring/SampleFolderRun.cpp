@@ -11,7 +11,7 @@ SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunReques
     const bool fromOffset = request.mode == SampleMode::Offset;
     sampler.Begin(fromOffset ? request.startOffset : 0,
                   request.autoLength ? SignatureSampler::kAutoLength : request.length,
-                  request.generalize);
+                  request.generalize, request.eachWhole);
     SampleRunResult result;
     CDirectoryWalker walker;
     walker.SetPattern(request.folder + "/*.*");

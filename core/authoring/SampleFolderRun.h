@@ -16,6 +16,9 @@ struct SampleRunRequest {
     std::int32_t length = SignatureSampler::kAutoLength;
     bool autoLength = true;   // sample kAutoLength bytes and cut by CutAutoLength
     bool generalize = false;  // operands that change from build to build become wild
+    // Every file sampled as far as it holds, not cut by a shorter file
+    // before it, as samples to be split into families are.
+    bool eachWhole = false;
 };
 
 struct SampleRunResult {

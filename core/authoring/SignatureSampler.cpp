@@ -22,11 +22,14 @@ CodeImage ImageOf(const CPEHeader& header) {
 
 }  // namespace
 
-void SignatureSampler::Begin(std::int32_t startOffset, std::int32_t length, bool generalize) {
+void SignatureSampler::Begin(std::int32_t startOffset, std::int32_t length, bool generalize,
+                             bool eachWhole) {
     startOffset_ = startOffset;
-    length_ = std::min(length, kMaxCells);
+    requested_ = std::min(length, kMaxCells);
+    length_ = requested_;
     firstSample_ = true;
     generalize_ = generalize;
+    eachWhole_ = eachWhole;
     lastGeneralization_.reset();
     lastSample_ = {};
 }
@@ -44,6 +47,7 @@ SampleOutcome SignatureSampler::SampleFile(const std::string& path, SampleMode m
 SampleOutcome SignatureSampler::SampleMapped(const CMappedFile& file, SampleMode mode,
                                              std::uint64_t virtualAddress,
                                              std::optional<std::int32_t>* entryPointOffset) {
+    lastSample_ = {};
     // Everything read from the mapping is read here, so a file cut short
     // leaves the run as it was.
     // Nothing the read jumps out of on SIGBUS may need destroying: the
@@ -70,6 +74,7 @@ SampleOutcome SignatureSampler::SampleMapped(const CMappedFile& file, SampleMode
 SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint64_t size,
                                             SampleMode mode, std::uint64_t virtualAddress,
                                             std::optional<std::int32_t>* entryPointOffset) {
+    lastSample_ = {};
     CPEHeader header;
     const Placement placement = Place(data, size, mode, virtualAddress, header);
     Accept(placement, entryPointOffset);
@@ -82,7 +87,8 @@ SampleOutcome SignatureSampler::SampleBytes(const std::uint8_t* data, std::uint6
 SignatureSampler::Placement SignatureSampler::Place(const std::uint8_t* data, std::uint64_t size,
                                                     SampleMode mode, std::uint64_t virtualAddress,
                                                     CPEHeader& header) const {
-    Placement placement{SampleOutcome::Sampled, startOffset_, length_, std::nullopt, {}};
+    Placement placement{
+        SampleOutcome::Sampled, startOffset_, eachWhole_ ? requested_ : length_, std::nullopt, {}};
     if (data == nullptr || size == 0) {
         placement.outcome = SampleOutcome::Skipped;
         return placement;
@@ -149,7 +155,9 @@ void SignatureSampler::Merge(const std::uint8_t* bytes, const CodeImage& image) 
 
 void SignatureSampler::MergeSample(std::span<const std::uint8_t> bytes,
                                    const std::vector<bool>* wildBytes) {
-    length_ = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), kMaxCells));
+    // The pattern is as long as the shortest sample merged.
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), kMaxCells));
+    merged_ = firstSample_ ? length : std::min(merged_, length);
     // Generalised operands are wild in every sample, whatever their bytes.
     const auto wild = [wildBytes](std::int32_t i) {
         const auto at = static_cast<std::size_t>(i);
@@ -157,13 +165,13 @@ void SignatureSampler::MergeSample(std::span<const std::uint8_t> bytes,
     };
     if (firstSample_) {
         cells_.fill(Cell{});
-        for (std::int32_t i = 0; i < length_; ++i) {
+        for (std::int32_t i = 0; i < merged_; ++i) {
             cells_[i] = wild(i) ? Cell{0, 0xFF} : Cell{bytes[i], 0};
         }
         firstSample_ = false;
         return;
     }
-    for (std::int32_t i = 0; i < length_; ++i) {
+    for (std::int32_t i = 0; i < merged_; ++i) {
         Cell& cell = cells_[i];
         if (wild(i)) {
             cell = Cell{0, 0xFF};
@@ -190,8 +198,10 @@ const std::string& SignatureSampler::BuildPattern() {
     if (firstSample_) {
         return currentText_;
     }
-    currentText_.reserve(static_cast<std::size_t>(std::max(length_, 0)) * 3);
-    for (std::int32_t i = 0; i < length_; ++i) {
+    // A run's last sample is its shortest unless each file was sampled whole.
+    const std::int32_t length = std::min(length_, merged_);
+    currentText_.reserve(static_cast<std::size_t>(std::max(length, 0)) * 3);
+    for (std::int32_t i = 0; i < length; ++i) {
         const Cell& cell = cells_[i];
         currentText_.push_back((cell.mask & 0xF0) ? '?' : kHex[cell.value >> 4]);
         currentText_.push_back((cell.mask & 0x0F) ? '?' : kHex[cell.value & 0x0F]);

@@ -30,7 +30,11 @@ public:
     // Starts a run. A length beyond the cells is cut to kMaxCells. With
     // `generalize`, the operands of each PE sample's x86 or x86-64 code that
     // change from build to build become wild before samples are merged.
-    void Begin(std::int32_t startOffset, std::int32_t length, bool generalize = false);
+    // A file shorter than the length cuts the samples of the files after it
+    // too, unless `eachWhole` asks for every file's sample as far as it
+    // holds (the pattern still ends with the shortest).
+    void Begin(std::int32_t startOffset, std::int32_t length, bool generalize = false,
+               bool eachWhole = false);
 
     // Samples one file. In EntryPoint mode `entryPointOffset` (when given)
     // receives the file's entry-point offset once its PE headers are accepted,
@@ -98,7 +102,10 @@ private:
     // One file's bytes, copied out of its mapping before they are merged.
     std::array<std::uint8_t, kMaxCells> sample_{};
     std::int32_t startOffset_ = 0;
-    std::int32_t length_ = 0;
+    std::int32_t requested_ = 0;  // the run's length, as begun
+    std::int32_t length_ = 0;     // the last file's sample, which the next files' follow
+    std::int32_t merged_ = 0;     // the cells every sample merged so far holds
+    bool eachWhole_ = false;
     bool firstSample_ = true;
     bool generalize_ = false;
     std::optional<OperandGeneralization> lastGeneralization_;

@@ -32,7 +32,6 @@ public:
         bucket.expected += std::exp2(-bits) * places;
         bucket.observed += observed;
         bucket.places += places;
-        bucket.bitsSum += bits;
     }
     std::vector<CalibrationBucket> Take() const {
         std::vector<CalibrationBucket> buckets;
@@ -51,6 +50,7 @@ private:
 std::vector<CalibrationBucket> CalibrateEntryPoints(
     const CodeModel& model, const std::vector<std::vector<std::uint8_t>>& entries,
     std::size_t shortest, std::size_t longest) {
+    shortest = std::max<std::size_t>(shortest, 1);
     std::unordered_map<std::string_view, std::size_t> programsBeginningSo;
     for (const std::vector<std::uint8_t>& entry : entries) {
         for (std::size_t length = shortest; length <= std::min(longest, entry.size()); ++length) {
@@ -96,7 +96,7 @@ std::vector<CalibrationBucket> CalibrateAnywhere(const CodeModel& model,
     std::bitset<65536> firstTwo;
     for (std::size_t program = 0; program < code.size(); ++program) {
         const std::vector<std::uint8_t>& bytes = code[program];
-        if (bytes.size() < longest || placesPerProgram == 0) {
+        if (bytes.size() < longest || longest < shortest || placesPerProgram == 0) {
             continue;
         }
         const std::size_t stride =
@@ -159,9 +159,11 @@ bool Calibrated(const std::vector<CalibrationBucket>& buckets, double factor, do
 }
 
 CodeModel::Curve FitCurve(const std::vector<CalibrationBucket>& buckets, double enough) {
+    // Both figures as rates over the pool's places, so a model already
+    // honest gets the curve that changes nothing.
     struct Pool {
-        double strings, observed, places, bitsSum;
-        double Raw() const { return bitsSum / strings; }
+        double expected, observed, places;
+        double Raw() const { return -std::log2(expected / places); }
         double Real() const { return -std::log2(observed / places); }
     };
     std::vector<Pool> pools;
@@ -169,16 +171,15 @@ CodeModel::Curve FitCurve(const std::vector<CalibrationBucket>& buckets, double 
         if (bucket.expected < enough || bucket.observed <= 0 || bucket.places <= 0) {
             continue;
         }
-        pools.push_back({double(bucket.strings), bucket.observed, bucket.places, bucket.bitsSum});
+        pools.push_back({bucket.expected, bucket.observed, bucket.places});
         // Pool adjacent violators: the real bits must not fall as the model's rise.
         while (pools.size() > 1 && pools.back().Real() < pools[pools.size() - 2].Real()) {
             const Pool last = pools.back();
             pools.pop_back();
             Pool& into = pools.back();
-            into.strings += last.strings;
+            into.expected += last.expected;
             into.observed += last.observed;
             into.places += last.places;
-            into.bitsSum += last.bitsSum;
         }
     }
     CodeModel::Curve curve;
@@ -203,7 +204,6 @@ std::vector<CalibrationBucket> MergeBuckets(const std::vector<CalibrationBucket>
             into.expected += bucket.expected;
             into.observed += bucket.observed;
             into.places += bucket.places;
-            into.bitsSum += bucket.bitsSum;
         }
     }
     std::vector<CalibrationBucket> merged;

@@ -16,7 +16,6 @@ struct CalibrationBucket {
     double observed = 0;  // the sum of the places that did hold it
     // The places looked at for the bucket's strings, in all (entry points, or bytes of code).
     double places = 0;
-    double bitsSum = 0;  // the model's bits of its strings, summed
 };
 
 // For every program and every beginning of `shortest`..`longest` bytes of
@@ -43,8 +42,8 @@ bool Calibrated(const std::vector<CalibrationBucket>& buckets, double factor, do
 // The curve that makes a model's figures honest, from buckets measured
 // with no curve on code its counts never saw: each bucket whose expected
 // sum reaches `enough` and whose strings were seen (pooled with its
-// neighbours until the real bits rise with the model's) is a point (its
-// mean bits, the bits of its observed rate). Where expected sums are
+// neighbours until the real bits rise with the model's) is a point (the
+// bits of its expected rate, the bits of its observed rate). Where expected sums are
 // smaller the measure says too little to move the model's figures.
 CodeModel::Curve FitCurve(const std::vector<CalibrationBucket>& buckets, double enough);
 

@@ -1,6 +1,7 @@
 #include "quality/PatternRules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -18,8 +19,10 @@ std::string Figure(const char* format, double value) {
 std::string StrengthReason(const PatternStrength& strength, bool epOnly) {
     const std::string wanted = "at least " + std::to_string(MinimumBits(epOnly)) + " wanted";
     if (strength.modelBits < strength.bits) {
-        return Figure("%.1f", strength.modelBits) + " bits by the model of real code (" +
-               std::to_string(strength.bits) + " if bytes were random; " + wanted +
+        // Rounded down, so a weak figure never reads as the one wanted.
+        return Figure("%.1f", std::floor(strength.modelBits * 10) / 10) +
+               " bits by the model of real code (" + std::to_string(strength.bits) +
+               " if bytes were random; " + wanted +
                "): " + RealCodeChanceText(strength.modelBits, epOnly);
     }
     const double chance = ChanceMatches(strength.bits, epOnly);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -133,8 +134,9 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
             continue;
         }
         whole = length;
+        // The model's figures stop at its cap, so no more is asked of them.
         if (chosen == 0 && result.cleanHitsByLength[length - 1] == 0 &&
-            bits[length - 1] >= minimumBits) {
+            bits[length - 1] >= std::min<double>(minimumBits, CodeModel::kBitsCap)) {
             chosen = length;
         }
     }
@@ -153,9 +155,10 @@ std::string ShortestOutcomeText(const ShortestSignature& found, int minimumBits)
         return "the signature fixes no byte, so it was not cut";
     }
     char figures[96];
-    std::snprintf(figures, sizeof figures, "%.1f bits, %d clean files", found.bits,
-                  found.cleanHits);
-    if (found.unique && found.bits >= minimumBits) {
+    // Rounded down, so a cut short of the bits wanted never reads as enough.
+    std::snprintf(figures, sizeof figures, "%.1f bits, %d clean files",
+                  std::floor(found.bits * 10) / 10, found.cleanHits);
+    if (found.unique && found.bits >= std::min<double>(minimumBits, CodeModel::kBitsCap)) {
         return std::string("the shortest signature that matches no clean file: ") + figures;
     }
     return "no beginning of the signature both carries " + std::to_string(minimumBits) +

@@ -34,9 +34,15 @@ std::optional<ProgramCode> ReadProgramCode(const std::string& path, std::size_t 
     if (file.Open(path) != FileMapping::Outcome::Mapped) {
         return std::nullopt;
     }
+    // Copied first: what the reading below allocates must not be left
+    // half made by a read cut short.
+    std::vector<std::uint8_t> bytes(file.Bytes().size());
+    if (!FileMapping::Read(
+            [&] { std::copy(file.Bytes().begin(), file.Bytes().end(), bytes.begin()); })) {
+        return std::nullopt;
+    }
     std::optional<ProgramCode> program;
-    FileMapping::Read([&] {
-        const std::span<const std::uint8_t> bytes = file.Bytes();
+    [&] {
         CPEHeader header;
         if (!header.Attach(bytes.data(), bytes.size())) {
             return;
@@ -62,6 +68,6 @@ std::optional<ProgramCode> ReadProgramCode(const std::string& path, std::size_t 
             }
         }
         program = std::move(code);
-    });
+    }();
     return program;
 }

@@ -58,6 +58,14 @@ TEST(SampleSplit, OperandsWildInBothAgreeAndWildInOneDiffer) {
     EXPECT_EQ(GroupPattern({upx, otherBuild}, {0, 1}, false), "60 BE ?? ?? ?? ?? ");
 }
 
+// A group's pattern is as long as its shortest sample, whatever the order.
+TEST(SampleSplit, AGroupsPatternEndsWhereItsShortestSampleEnds) {
+    const SplitSample shorter = Sample("a", {0x60, 0xBE});
+    const SplitSample longer = Sample("b", {0x60, 0xBE, 0x11, 0x22});
+    EXPECT_EQ(GroupPattern({shorter, longer}, {0, 1}, false), "60 BE ");
+    EXPECT_EQ(GroupPattern({shorter, longer}, {1, 0}, false), "60 BE ");
+}
+
 TEST(SampleSplit, OneSampleIsOneGroupAndNoneIsNone) {
     EXPECT_EQ(SplitSamples({Sample("only", {1, 2, 3})}),
               (std::vector<std::vector<std::size_t>>{{0}}));

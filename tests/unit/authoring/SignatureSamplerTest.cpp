@@ -219,3 +219,25 @@ TEST(CutAutoLength, CutsBeforeTheEarliestRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sampled whole, as samples to be split are, a file that ends early cuts
+// the pattern but not the samples of the files after it.
+TEST(SignatureSampler, SampledWholeAShortFileCutsOnlyThePattern) {
+    SignatureSampler sampler;
+    sampler.Begin(2, 4, false, true);
+    const std::string shorter = HexBytes("00 00 60 BE 00");
+    const std::string longer = HexBytes("00 00 60 BE 11 22 33");
+    const auto sample = [&sampler](const std::string& bytes) {
+        EXPECT_EQ(sampler.SampleBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                      bytes.size(), SampleMode::Offset, 0),
+                  SampleOutcome::Sampled);
+        return std::string(sampler.LastSample().begin(), sampler.LastSample().end());
+    };
+    EXPECT_EQ(sample(shorter), HexBytes("60 BE 00"));
+    EXPECT_EQ(sample(longer), HexBytes("60 BE 11 22"));
+    EXPECT_EQ(sampler.BuildPattern(), "60 BE ?? ");
+}
+
+}  // namespace

@@ -33,20 +33,26 @@ TEST(ModelCalibration, CodeIsCountedInTheOtherProgramsCodeOnly) {
 }
 
 TEST(ModelCalibration, TheCurveRisesThroughWhatWasObserved) {
-    // Real rates of 1/4, 1/2 (falls, so pooled with the one before), 1/64;
-    // the last bucket expected too little to be a point.
+    // Rates expected / observed: 1/4 / 1/4, then 1/8 / 1/2 (the real bits
+    // fall, so it is pooled with the one before), then 25/256 / 1/64; the
+    // last bucket expected too little to be a point.
     const std::vector<CalibrationBucket> buckets = {
-        {1, 10, 100, 25, 100, 20},
-        {2, 10, 100, 50, 100, 50},
-        {3, 10, 100, 4, 256, 70},
-        {20, 10, 1, 1, 1000, 410},
+        {1, 10, 25, 25, 100},
+        {2, 10, 25, 100, 200},
+        {3, 10, 25, 4, 256},
+        {20, 10, 1, 1, 1000},
     };
     const CodeModel::Curve curve = FitCurve(buckets, 20);
     ASSERT_EQ(curve.points.size(), 2u);
-    EXPECT_DOUBLE_EQ(curve.points[0].first, 3.5);
-    EXPECT_DOUBLE_EQ(curve.points[0].second, -std::log2(75.0 / 200));
-    EXPECT_DOUBLE_EQ(curve.points[1].first, 7);
+    EXPECT_DOUBLE_EQ(curve.points[0].first, -std::log2(50.0 / 300));
+    EXPECT_DOUBLE_EQ(curve.points[0].second, -std::log2(125.0 / 300));
+    EXPECT_DOUBLE_EQ(curve.points[1].first, -std::log2(25.0 / 256));
     EXPECT_DOUBLE_EQ(curve.points[1].second, 6);
+    // A model that is already honest is left as it is.
+    const CodeModel::Curve same = FitCurve({{1, 10, 25, 25, 100}, {3, 10, 40, 40, 1000}}, 20);
+    for (const auto& [raw, real] : same.points) {
+        EXPECT_DOUBLE_EQ(raw, real);
+    }
 }
 
 }  // namespace
