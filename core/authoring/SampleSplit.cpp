@@ -7,20 +7,30 @@
 
 #include "authoring/SignatureSampler.h"
 
-double SampleDistance(const SplitSample& a, const SplitSample& b) {
+namespace {
+
+// The distance, or anything above `limit` once the places that differ pass it.
+double DistanceUpTo(const SplitSample& a, const SplitSample& b, double limit) {
     const std::size_t places = std::min(a.bytes.size(), b.bytes.size());
     if (places == 0) {
         return 1;
     }
+    const double most = limit * double(places);
     // A place wild in both is the same operand in both; wild in one only,
     // an operand where the other has something else.
     std::size_t differ = 0;
-    for (std::size_t i = 0; i < places; ++i) {
+    for (std::size_t i = 0; i < places && double(differ) <= most; ++i) {
         const bool wildA = i < a.wild.size() && a.wild[i];
         const bool wildB = i < b.wild.size() && b.wild[i];
         differ += wildA != wildB || (!wildA && a.bytes[i] != b.bytes[i]) ? 1 : 0;
     }
     return double(differ) / double(places);
+}
+
+}  // namespace
+
+double SampleDistance(const SplitSample& a, const SplitSample& b) {
+    return DistanceUpTo(a, b, 1);
 }
 
 std::vector<std::vector<std::size_t>> SplitSamples(const std::vector<SplitSample>& samples,
@@ -35,7 +45,8 @@ std::vector<std::vector<std::size_t>> SplitSamples(const std::vector<SplitSample
         std::size_t nearest = groups.size();
         double nearestDistance = 0;
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            const double distance = SampleDistance(samples[groups[g].front()], samples[sample]);
+            const double distance =
+                DistanceUpTo(samples[groups[g].front()], samples[sample], maxDistance);
             if (distance <= maxDistance &&
                 (nearest == groups.size() || distance < nearestDistance)) {
                 nearest = g;
