@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <cmath>
 #include <cstdio>
 
 #include <filesystem>
@@ -318,8 +319,9 @@ TEST_F(MakeDialog, ShortestCutsTheSignatureAsTheCoreDoesAndAppendTakesTheCut) {
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot->Hits(), expected.cleanHitsByLength);
     EXPECT_EQ(plot->Chosen(), SignatureRecord::ByteCountOf(expected.signature.size()));
+    // Said rounded down, so a cut short of the bits wanted never reads as enough.
     char bits[16];
-    std::snprintf(bits, sizeof bits, "%.1f", expected.bits);
+    std::snprintf(bits, sizeof bits, "%.1f", std::floor(expected.bits * 10) / 10);
     EXPECT_EQ(Get(IDC_PROGRESS), "The shortest signature that matches no clean file: " +
                                      std::string(bits) + " bits, 0 clean files");
     EXPECT_EQ(platform_->settings["make/clean"], clean);
