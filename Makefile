@@ -48,6 +48,7 @@ bench:
 	bench/cluster-scaling
 	scripts/reference-corpus build/reference
 	build/bin/ruvo-code-model calibrate build/reference
+	bench/holds-in-the-wild build/reference
 
 # Every fuzz target (or those of FUZZ_TARGETS) in turn for FUZZ_SECONDS each, built with
 # clang under libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer; executions and
