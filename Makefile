@@ -37,7 +37,7 @@ test: test-debug test-release
 bench:
 	scripts/bootstrap bench
 	cmake --preset release -DRUVO_BUILD_BENCH=ON
-	cmake --build --preset release --target ruvo_bench ruvo_window_bench ruvo_scan_bench_data ruvo_real_scan_data ruvo-sig ruvo-code-model
+	cmake --build --preset release --target ruvo_bench ruvo_window_bench ruvo_scan_bench_data ruvo_real_scan_data ruvo-sig ruvo-code-model ruvo_split_agreement
 	build/bin/ruvo_bench --benchmark_out=build/bench.json --benchmark_out_format=json > /dev/null
 	build/bin/ruvo_real_scan_data build/bench-corpus build/bench-real.txt 2>/dev/null
 	build/bin/ruvo_window_bench --benchmark_out=build/window-bench.json --benchmark_out_format=json > /dev/null
@@ -49,6 +49,7 @@ bench:
 	scripts/reference-corpus build/reference
 	build/bin/ruvo-code-model calibrate build/reference
 	bench/holds-in-the-wild build/reference
+	build/bin/ruvo_split_agreement build/reference
 
 # Every fuzz target (or those of FUZZ_TARGETS) in turn for FUZZ_SECONDS each, built with
 # clang under libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer; executions and

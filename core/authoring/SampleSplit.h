@@ -14,7 +14,11 @@ struct SplitSample {
 };
 
 // Samples that differ in at most this share of their places are one family.
-inline constexpr double kSplitDistance = 0.25;
+// On the reference corpus, split by 32 generalised entry bytes, from half up
+// the split agrees with families labelled by package and entry code above
+// 0.99 (adjusted Rand index; 0.875 at a quarter; bench/SplitAgreement.cpp);
+// half is the strictest of those, and clamav-testfiles' packers still fall apart.
+inline constexpr double kSplitDistance = 0.5;
 
 // The share of the places two samples share that differ: different bytes,
 // or an operand generalised away in one only; 1 when they share no place.
