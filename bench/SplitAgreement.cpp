@@ -21,17 +21,6 @@ namespace {
 constexpr int kSampleBytes = 32;
 constexpr std::size_t kLabelBytes = 8;
 
-std::string Head(const SplitSample& sample) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::size_t i = 0; i < kLabelBytes && i < sample.bytes.size(); ++i) {
-        const bool wild = i < sample.wild.size() && sample.wild[i];
-        text += wild ? std::string("??")
-                     : std::string{kHex[sample.bytes[i] >> 4], kHex[sample.bytes[i] & 15]};
-    }
-    return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,8 +53,10 @@ int main(int argc, char** argv) {
     std::map<std::string, int> labelNumbers;
     std::vector<int> labels;
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto [it, added] = labelNumbers.emplace(groups[i] + " " + Head(samples[i]),
-                                                      static_cast<int>(labelNumbers.size()));
+        // The first bytes as Make writes them, wild operands "??".
+        const std::string head = GroupPattern(samples, {i}, false).substr(0, 3 * kLabelBytes);
+        const auto [it, added] =
+            labelNumbers.emplace(groups[i] + " " + head, static_cast<int>(labelNumbers.size()));
         labels.push_back(it->second);
     }
     std::printf("%zu programs, %zu families by group and first %zu entry bytes\n", samples.size(),

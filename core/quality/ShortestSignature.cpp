@@ -67,6 +67,12 @@ std::string Groups(std::string_view signature, std::size_t count) {
     return text;
 }
 
+// The bits a cut must carry: the model's figures stop at its cap, so no
+// more is asked of them.
+double BitsWanted(int minimumBits) {
+    return std::min<double>(minimumBits, CodeModel::kBitsCap);
+}
+
 }  // namespace
 
 ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
@@ -134,9 +140,8 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
             continue;
         }
         whole = length;
-        // The model's figures stop at its cap, so no more is asked of them.
         if (chosen == 0 && result.cleanHitsByLength[length - 1] == 0 &&
-            bits[length - 1] >= std::min<double>(minimumBits, CodeModel::kBitsCap)) {
+            bits[length - 1] >= BitsWanted(minimumBits)) {
             chosen = length;
         }
     }
@@ -158,7 +163,7 @@ std::string ShortestOutcomeText(const ShortestSignature& found, int minimumBits)
     // Rounded down, so a cut short of the bits wanted never reads as enough.
     std::snprintf(figures, sizeof figures, "%.1f bits, %d clean files",
                   std::floor(found.bits * 10) / 10, found.cleanHits);
-    if (found.unique && found.bits >= std::min<double>(minimumBits, CodeModel::kBitsCap)) {
+    if (found.unique && found.bits >= BitsWanted(minimumBits)) {
         return std::string("the shortest signature that matches no clean file: ") + figures;
     }
     return "no beginning of the signature both carries " + std::to_string(minimumBits) +

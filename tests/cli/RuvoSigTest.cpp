@@ -90,25 +90,15 @@ TEST_F(RuvoSig, MergeWritesWhatTheOrganizerSaves) {
     }
 }
 
-// A PE file whose entry point holds the code.
-std::string EntryCodePe(const std::string& code) {
-    return PeBuilder()
-        .EntryPoint(0x1000)
-        .Section(0x1000, 0x1000, 0x400)
-        .Bytes(0x400, HexBytes(code))
-        .MinimumSize(0x600)
-        .Build();
-}
-
 // Two families in one folder give a record each, titled with its group's
 // number, and each group's files are named.
 TEST_F(RuvoSig, MakeSplitGivesARecordAFamily) {
     std::filesystem::create_directories(Path("mixed"));
-    WriteFile(Path("mixed/a.exe"), EntryCodePe("60 BE 00 60 40 00 8D BE 00 B0 FF FF"));
-    WriteFile(Path("mixed/b.exe"), EntryCodePe("60 BE 00 60 40 00 8D BE 00 B0 FF 57"));
-    WriteFile(Path("mixed/c.exe"), EntryCodePe("55 8B EC 83 EC 44 56 FF 15 58 21 41"));
-    WriteFile(Path("mixed/d.exe"), EntryCodePe("60 BE 00 60 40 00 8D BE 00 A0 FF FF"));
-    WriteFile(Path("mixed/e.exe"), EntryCodePe("55 8B EC 83 EC 44 56 FF 15 58 21 41"));
+    WriteFile(Path("mixed/a.exe"), EntryCode(PeBuilder(), "60 BE 00 60 40 00 8D BE 00 B0 FF FF"));
+    WriteFile(Path("mixed/b.exe"), EntryCode(PeBuilder(), "60 BE 00 60 40 00 8D BE 00 B0 FF 57"));
+    WriteFile(Path("mixed/c.exe"), EntryCode(PeBuilder(), "55 8B EC 83 EC 44 56 FF 15 58 21 41"));
+    WriteFile(Path("mixed/d.exe"), EntryCode(PeBuilder(), "60 BE 00 60 40 00 8D BE 00 A0 FF FF"));
+    WriteFile(Path("mixed/e.exe"), EntryCode(PeBuilder(), "55 8B EC 83 EC 44 56 FF 15 58 21 41"));
     const ProcessResult split =
         Run({"make", "--ep", "--length", "12", "--split", "--title", "Pack", "mixed"});
     EXPECT_EQ(split.status, 0) << split.err;
@@ -121,6 +111,17 @@ TEST_F(RuvoSig, MakeSplitGivesARecordAFamily) {
         << split.err;
     EXPECT_NE(split.err.find("make: group 2 of 2, 2 files: c.exe e.exe\n"), std::string::npos)
         << split.err;
+    // Generalised, two builds of one packer are one family whose addresses are wild.
+    std::filesystem::create_directories(Path("builds"));
+    WriteFile(Path("builds/a.exe"),
+              EntryCode(PeBuilder(), "60 BE 00 60 40 00 8D BE 00 B0 FF FF 57"));
+    WriteFile(Path("builds/b.exe"),
+              EntryCode(PeBuilder(), "60 BE 00 80 45 00 8D BE 00 90 FA FF 57"));
+    const ProcessResult generalised =
+        Run({"make", "--ep", "--length", "13", "--generalize", "--split", "builds"});
+    EXPECT_EQ(generalised.status, 0) << generalised.err;
+    EXPECT_EQ(generalised.out, "60 BE ?? ?? ?? ?? 8D BE ?? ?? ?? ?? 57\n");
+
     const ProcessResult blurred = Run({"make", "--ep", "--length", "12", "mixed"});
     EXPECT_EQ(blurred.status, 1) << "without --split the families blur into wildcards";
     EXPECT_NE(blurred.err.find("or --split them."), std::string::npos) << blurred.err;
@@ -129,10 +130,10 @@ TEST_F(RuvoSig, MakeSplitGivesARecordAFamily) {
 TEST_F(RuvoSig, MakeShortestCutsToTheFirstLengthNoCleanFileHolds) {
     std::filesystem::create_directories(Path("samples"));
     std::filesystem::create_directories(Path("clean"));
-    WriteFile(Path("samples/a.exe"), EntryCodePe("55 8B EC 6A FF 11 22 33 44"));
-    WriteFile(Path("samples/b.exe"), EntryCodePe("55 8B EC 6A 0F 11 22 33 44"));
-    WriteFile(Path("clean/c.exe"), EntryCodePe("55 8B EC 6A 1F 11 00"));
-    WriteFile(Path("clean/d.exe"), EntryCodePe("55 8B EC 00"));
+    WriteFile(Path("samples/a.exe"), EntryCode(PeBuilder(), "55 8B EC 6A FF 11 22 33 44"));
+    WriteFile(Path("samples/b.exe"), EntryCode(PeBuilder(), "55 8B EC 6A 0F 11 22 33 44"));
+    WriteFile(Path("clean/c.exe"), EntryCode(PeBuilder(), "55 8B EC 6A 1F 11 00"));
+    WriteFile(Path("clean/d.exe"), EntryCode(PeBuilder(), "55 8B EC 00"));
     const std::string curve = "make: clean hits by length in bytes: 1-3:2 4-6:1 7-9:0\n";
     const UniformCodeModel uniform(Path("uniform.model"));
     const struct {
