@@ -8,7 +8,7 @@
 #include "authoring/AppendedRecord.h"
 #include "authoring/MakeRequest.h"
 #include "authoring/SampleFolderRun.h"
-#include "authoring/SampleSplit.h"
+#include "authoring/SplitProposal.h"
 #include "cli/Command.h"
 #include "cli/Failure.h"
 #include "cli/Options.h"
@@ -109,10 +109,7 @@ public:
             RunSampleFolder(sampler, request, [&](const SampledFile& file) {
                 progress.Step(file.name);
                 if (split_ && file.outcome == SampleOutcome::Sampled) {
-                    samples.push_back({file.name,
-                                       {file.bytes.begin(), file.bytes.end()},
-                                       file.generalization != nullptr ? file.generalization->wild
-                                                                      : std::vector<bool>{}});
+                    samples.push_back(SplitSampleOf(file));
                 }
                 if (file.outcome == SampleOutcome::NotPe) {
                     std::cerr << "make: " << file.name << " is not a PE file, left out"
@@ -136,27 +133,25 @@ public:
         }
         std::string out;
         if (split_) {
-            const std::vector<std::vector<std::size_t>> groups = SplitSamples(samples);
+            const std::vector<ProposedGroup> groups = ProposeGroups(samples, request.autoLength);
             for (std::size_t g = 0; g < groups.size(); ++g) {
                 const std::string number = std::to_string(g + 1);
                 std::string names;
-                for (const std::size_t member : groups[g]) {
-                    names += " " + samples[member].name;
+                for (const std::string& name : groups[g].files) {
+                    names += " " + name;
                 }
                 std::cerr << "make: group " << number << " of " << groups.size() << ", "
-                          << groups[g].size() << (groups[g].size() == 1 ? " file:" : " files:")
-                          << names << std::endl;
-                const std::string pattern(
-                    StoredSignature(GroupPattern(samples, groups[g], request.autoLength)));
-                if (pattern.empty() ||
-                    ParseBytePattern(pattern).fault == PatternFault::AllWildcards) {
+                          << groups[g].files.size()
+                          << (groups[g].files.size() == 1 ? " file:" : " files:") << names
+                          << std::endl;
+                if (groups[g].pattern.empty()) {
                     std::cerr << "make: group " << number
                               << "'s samples share no byte at those places, so it gives no record"
                               << std::endl;
                     continue;
                 }
                 if (const int failed =
-                        Finish(pattern, titleText_ + " (group " + number + ")", withTitle, out)) {
+                        Finish(groups[g].pattern, GroupTitle(titleText_, g), withTitle, out)) {
                     return failed;
                 }
             }

@@ -1,5 +1,6 @@
 #include "gui/DialogDriver.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -27,4 +28,15 @@ void TypeInto(const CDialog& dialog, int id, const std::string& text) {
 bool IsChecked(const CDialog& dialog, int id) {
     auto* button = ControlOf<QAbstractButton>(dialog, id);
     return button != nullptr && button->isChecked();
+}
+
+void SelectRows(ReportListView& list, const std::vector<int>& rows) {
+    for (int row : rows) {
+        list.selectionModel()->select(list.model()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+std::string TableCell(ReportListView& list, int row, int column) {
+    return ToAnsi(list.model()->index(row, column).data().toString());
 }

@@ -6,8 +6,10 @@
 #include <QTest>
 
 #include <string>
+#include <vector>
 
 #include "platform/Dialog.h"
+#include "platform/ReportListView.h"
 
 // Drives any dialog by control id, as a user would: for the dialog under
 // test and for the ones it opens modally (in a modal script).
@@ -23,3 +25,7 @@ void ClickButton(const CDialog& dialog, int id);
 // Replaces an edit's text by typing it, as the user would.
 void TypeInto(const CDialog& dialog, int id, const std::string& text);
 bool IsChecked(const CDialog& dialog, int id);
+// Adds the rows to the list's selection, as Ctrl+clicks would.
+void SelectRows(ReportListView& list, const std::vector<int>& rows);
+// What a list's cell shows.
+std::string TableCell(ReportListView& list, int row, int column);

@@ -22,17 +22,6 @@ SignatureRecord Record(const std::string& title, const std::string& signature,
     return record;
 }
 
-void SelectRows(ReportListView& list, const std::vector<int>& rows) {
-    for (int row : rows) {
-        list.selectionModel()->select(list.model()->index(row, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}
-
-std::string TableCell(ReportListView& list, int row, int column) {
-    return ToAnsi(list.model()->index(row, column).data().toString());
-}
-
 class DiffWindow : public DialogFixture<CDiffDlg> {
 protected:
     DiffWindow() {

@@ -19,6 +19,7 @@
 #include "store/DatabaseFormat.h"
 #include "support/PeBuilder.h"
 #include "support/ProcessRunner.h"
+#include "text/BytePattern.h"
 #include "text/SignatureDump.h"
 
 namespace {
@@ -82,6 +83,15 @@ protected:
     void MakeAtEntryPoint() {
         Set(IDC_FOLDER, Samples());
         MakeClick(IDC_RUN_MAKE);
+    }
+
+    // Two builds of a packer (one twice) and two programs of a compiler, mixed.
+    void SampleMixedFamilies() {
+        Sample("a.exe", PeWithCode("60 BE 00 60 40 00 8D BE 00 B0 FF FF"));
+        Sample("b.exe", PeWithCode("60 BE 00 60 40 00 8D BE 00 B0 FF 57"));
+        Sample("c.exe", PeWithCode("55 8B EC 83 EC 44 56 FF 15 58 21 41"));
+        Sample("d.exe", PeWithCode("60 BE 00 60 40 00 8D BE 00 A0 FF FF"));
+        Sample("e.exe", PeWithCode("55 8B EC 83 EC 44 56 FF 15 58 21 41"));
     }
 
     CMakeSignatureDlg make_{dialog_};
@@ -344,6 +354,101 @@ TEST_F(MakeDialog, AnotherMakeForgetsTheCut) {
     MakeClick(IDC_RUN_MAKE);
     EXPECT_EQ(make_.AppendedSignature(), make_.CurrentText());
     EXPECT_TRUE(dynamic_cast<CleanHitsPlot*>(make_.GetDlgItem(IDC_CLEAN_PLOT))->Hits().empty());
+}
+
+TEST_F(MakeDialog, SplitListsTheFamiliesCutAgainstTheCleanFilesAndAppendsTheChosen) {
+    SampleMixedFamilies();
+    const std::string clean = dir_.File("clean");
+    std::filesystem::create_directory(clean);
+    WriteFile(clean + "/c.exe", PeWithCode("55 8B EC 83 EC 44 56 FF 15 00"));
+    Set(IDC_CLEAN_FOLDER, clean);
+    MakeClick(IDC_AUTO_LENGTH);
+    MakeClick(IDC_LENGTH_DEC);
+    Set(IDC_LENGTH, "12");
+    Set(IDC_FOLDER, Samples());
+    MakeClick(IDC_KV_STYLE);
+
+    const auto cut = [&](const std::string& pattern) {
+        return FindShortestSignature(pattern, true, ExpandScanTargets({clean}, true),
+                                     MinimumBits(true), ActiveCodeModel());
+    };
+    const ShortestSignature packer = cut("60 BE 00 60 40 00 8D BE 00 ?0 FF ??");
+    const ShortestSignature compiler = cut("55 8B EC 83 EC 44 56 FF 15 58 21 41");
+    ASSERT_TRUE(packer.unique && compiler.unique);
+    ASSERT_GT(compiler.signature.size(), std::string("55 8B EC 83 EC 44 56 FF 15").size())
+        << "the clean file holds the compiler's first nine bytes";
+    const auto worth = [](const std::string& signature) {
+        return std::to_string(static_cast<int>(std::floor(
+            StrengthOf(ParseBytePattern(signature).pattern, true, ActiveCodeModel()).Worth())));
+    };
+
+    bool ended = true;
+    platform_->modalScripts.push_back([&](CDialog& split) {
+        auto& table = *ControlOf<ReportListView>(split, IDC_SPLIT_GROUPS);
+        EXPECT_EQ(split.GetDlgItemText(IDC_SPLIT_SUMMARY),
+                  "5 files in 2 families; each record cut against 1 clean file.");
+        EXPECT_EQ(TableCell(table, 0, 1), "3: a.exe, b.exe, d.exe");
+        EXPECT_EQ(TableCell(table, 0, 2), packer.signature);
+        EXPECT_EQ(TableCell(table, 0, 3), worth(packer.signature));
+        EXPECT_EQ(TableCell(table, 0, 4), "0");
+        EXPECT_EQ(TableCell(table, 1, 1), "2: c.exe, e.exe");
+        EXPECT_EQ(TableCell(table, 1, 2), compiler.signature);
+        EXPECT_EQ(TableCell(table, 1, 3), worth(compiler.signature));
+
+        table.clearSelection();
+        ClickButton(split, IDOK);
+        SelectRows(table, {1});
+        ClickButton(split, IDOK);
+        TypeInto(split, IDC_TITLE, "Pack");
+        ClickButton(split, IDOK);
+        EXPECT_EQ(TableCell(table, 1, 0), "2, appended");
+        EXPECT_EQ(TableCell(table, 0, 0), "1");
+        EXPECT_FALSE(split.IsEnded()) << "a group is left to append";
+        ClickButton(split, IDC_APPEND_ALL);
+        ended = split.IsEnded() && split.Result() == IDOK;
+    });
+    MakeClick(IDC_SPLIT);
+    EXPECT_EQ(platform_->modalCaptions, std::vector<std::string>{"Families of the samples"});
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"No entry selected !", "Empty title !"}));
+    EXPECT_TRUE(ended) << "every group appended ends the list";
+    ASSERT_EQ(Titles(), (std::vector<std::string>{"[Pack (group 2)]", "[Pack (group 1)]"}));
+    EXPECT_EQ(dialog_.Store().GetAt(0)->Signature(), StoredSignature(compiler.signature));
+    EXPECT_EQ(dialog_.Store().GetAt(1)->Signature(), StoredSignature(packer.signature));
+    EXPECT_EQ(dialog_.Store().GetAt(1)->epOnly, 1);
+    EXPECT_EQ(make_.CurrentText(), "") << "the split leaves Make's own signature alone";
+    EXPECT_FALSE(make_.IsEnded());
+}
+
+TEST_F(MakeDialog, SplitGoesOnPastADuplicateAndLeavesTheMadeSignature) {
+    MakeClick(IDC_SPLIT);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Empty path !"});
+    Set(IDC_FOLDER, Samples());
+    MakeClick(IDC_SPLIT);
+    EXPECT_EQ(Captions().back(), "Nothing to split !");
+
+    SampleMixedFamilies();
+    AddRecord("[Old]", "60 BE 00 60 40 00 8D BE 00 ?0 FF ??");
+    MakeClick(IDC_AUTO_LENGTH);
+    MakeClick(IDC_LENGTH_DEC);
+    Set(IDC_LENGTH, "12");
+    MakeClick(IDC_RUN_MAKE);
+    const std::string made = make_.CurrentText();
+    ASSERT_NE(made.find("??"), std::string::npos) << "the families blur into one";
+    Set(IDC_TITLE, "Pack");
+    platform_->modalScripts.push_back([&](CDialog& split) {
+        auto& table = *ControlOf<ReportListView>(split, IDC_SPLIT_GROUPS);
+        EXPECT_EQ(split.GetDlgItemText(IDC_SPLIT_SUMMARY),
+                  "5 files in 2 families; no clean folder was given, so the records are not cut.");
+        EXPECT_EQ(TableCell(table, 0, 4), "");
+        ClickButton(split, IDC_APPEND_ALL);
+        EXPECT_FALSE(split.IsEnded()) << "the duplicate group is still to append";
+        EXPECT_EQ(TableCell(table, 0, 0), "1");
+        EXPECT_EQ(TableCell(table, 1, 0), "2, appended");
+    });
+    MakeClick(IDC_SPLIT);
+    EXPECT_EQ(Captions().back(), "Duplicate entry !");
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"[Pack (group 2)]", "[Old]"}));
+    EXPECT_EQ(make_.CurrentText(), made);
 }
 
 TEST_F(OrganizerWindow, TheMakeButtonOpensTheDialogAndShowsTheNewRecord) {

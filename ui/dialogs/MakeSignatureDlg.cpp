@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "authoring/SplitProposal.h"
 #include "dialogs/CleanHitsPlot.h"
+#include "dialogs/SplitGroupsDlg.h"
 #include "platform/PlatformService.h"
 #include "platform/WaitCursor.h"
 #include "platform/Win32Api.h"
@@ -11,6 +13,7 @@
 #include "quality/ActiveCodeModel.h"
 #include "quality/ShortestSignature.h"
 #include "quality/SignatureStrength.h"
+#include "quality/SplitMeasure.h"
 #include "res/resource.h"
 #include "scan/ScanTargets.h"
 #include "text/SignatureDump.h"
@@ -28,7 +31,8 @@ constexpr int kRunLockedControls[] = {
     IDC_FOLDER, IDC_BROWSE_FOLDER, IDC_START,        IDC_START_VA,    IDC_START_OFFSET,
     IDC_LENGTH, IDC_LENGTH_HEX,    IDC_LENGTH_DEC,   IDC_AUTO_LENGTH, IDC_EP_ONLY,
     IDC_TITLE,  IDC_KV_STYLE,      IDC_ANCHOR,       IDC_SHIFT,       IDC_RUN_MAKE,
-    IDOK,       IDC_CLEAN_FOLDER,  IDC_BROWSE_CLEAN, IDC_SHORTEST,
+    IDOK,       IDC_CLEAN_FOLDER,  IDC_BROWSE_CLEAN, IDC_SHORTEST,    IDC_GENERALIZE,
+    IDC_SPLIT,
 };
 
 constexpr char kCleanSetting[] = "make/clean";
@@ -54,6 +58,7 @@ const std::vector<MessageMapEntry<CMakeSignatureDlg>>& CMakeSignatureDlg::Messag
         ON_BN_CLICKED(IDC_BROWSE_CLEAN, OnBrowseClean),
         ON_EN_CHANGE(IDC_CLEAN_FOLDER, OnCleanChange),
         ON_BN_CLICKED(IDC_SHORTEST, OnShortest),
+        ON_BN_CLICKED(IDC_SPLIT, OnSplit),
     };
     return map;
 }
@@ -181,25 +186,66 @@ MakeInputs CMakeSignatureDlg::Inputs() const {
     return inputs;
 }
 
-void CMakeSignatureDlg::OnMake() {
-    if (running_) {
-        return;
-    }
-    SampleRunRequest request;
+bool CMakeSignatureDlg::ReadRequest(SampleRunRequest& request) const {
     switch (ReadMakeInputs(Inputs(), request)) {
         case MakeInputProblem::EmptyLength:
             ShowError(Window(), "Gimme a length, plz ...", "Empty length !");
-            return;
+            return false;
         case MakeInputProblem::EmptyPath:
             ShowError(Window(), "Gimme a path, plz ...", "Empty path !");
-            return;
+            return false;
         case MakeInputProblem::None:
             break;
     }
-    Run(request);
+    return true;
 }
 
-void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
+void CMakeSignatureDlg::OnMake() {
+    SampleRunRequest request;
+    if (running_ || !ReadRequest(request)) {
+        return;
+    }
+    if (!Run(sampler_, request, nullptr).stopped) {
+        ForgetCut();
+        dump_.SetWindowText(FormatSignatureDump(sampler_.CurrentText()));
+    }
+}
+
+void CMakeSignatureDlg::OnSplit() {
+    SampleRunRequest request;
+    if (running_ || !ReadRequest(request)) {
+        return;
+    }
+    request.eachWhole = true;
+    // The made signature and its cut stay as they are: the split has a sampler of its own.
+    SignatureSampler sampler;
+    std::vector<SplitSample> samples;
+    if (Run(sampler, request, &samples).stopped) {
+        return;
+    }
+    if (samples.empty()) {
+        ShowError(Window(), "No file of the folder could be sampled at that start ...",
+                  "Nothing to split !");
+        return;
+    }
+    const std::string folder = GetDlgItemPath(IDC_CLEAN_FOLDER);
+    BeginWaitCursor();
+    const std::vector<ScanTarget> clean =
+        folder.empty() ? std::vector<ScanTarget>{} : ExpandScanTargets({folder}, true);
+    const bool epOnly = epOnly_.GetCheck() == 1;
+    MeasuredSplit split =
+        MeasureSplit(ProposeGroups(samples, request.autoLength), epOnly, clean, ActiveCodeModel());
+    EndWaitCursor();
+    const std::string summary = SplitSummaryText(samples.size(), split, clean.size());
+    CSplitGroupsDlg groups(host_, std::move(split.groups), summary,
+                           {GetDlgItemText(IDC_TITLE), anchors_.GetItemText(anchors_.GetCurSel()),
+                            GetDlgItemText(IDC_SHIFT), epOnly},
+                           Window());
+    groups.DoModal();
+}
+
+SampleRunResult CMakeSignatureDlg::Run(SignatureSampler& sampler, const SampleRunRequest& request,
+                                       std::vector<SplitSample>* samples) {
     running_ = true;
     stopRequested_ = false;
     runStart_ = std::chrono::steady_clock::now();
@@ -210,9 +256,12 @@ void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
     generalizationNote_.clear();
     int done = 0;
     const SampleRunResult result = RunSampleFolder(
-        sampler_, request,
-        [this, &done](const SampledFile& file) {
+        sampler, request,
+        [this, &done, samples](const SampledFile& file) {
             ++done;
+            if (samples != nullptr && file.outcome == SampleOutcome::Sampled) {
+                samples->push_back(SplitSampleOf(file));
+            }
             AfterFile(file);
         },
         [this, &done](const std::string& name) { return BeforeFile(done, name); });
@@ -224,13 +273,12 @@ void CMakeSignatureDlg::Run(const SampleRunRequest& request) {
         // The dump still shows the run before: say that this one ended early.
         progress_.SetWindowText("Stopped after " + std::to_string(done) + " files.");
         progress_.ShowWindow(true);
-        return;
+        return result;
     }
     // Where generalising stopped short is said once the run is over.
     progress_.SetWindowText(generalizationNote_);
     progress_.ShowWindow(!generalizationNote_.empty());
-    ForgetCut();
-    dump_.SetWindowText(FormatSignatureDump(sampler_.CurrentText()));
+    return result;
 }
 
 void CMakeSignatureDlg::OnBrowseClean() {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "authoring/MakeRequest.h"
+#include "authoring/SampleFolderRun.h"
+#include "authoring/SampleSplit.h"
 #include "authoring/SignatureSampler.h"
 #include "dialogs/StoreHost.h"
 #include "platform/Controls.h"
@@ -54,12 +56,18 @@ private:
     CleanHitsPlot* Plot() const;
     // Cuts the made signature to its shortest beginning no clean file holds.
     void OnShortest();
+    // Groups the samples into families and lists a record for each to append.
+    void OnSplit();
 
     void ApplyKvStyleRule();
     void ApplyAutoLengthRule();
     void ApplyEpOnlyRule();
     MakeInputs Inputs() const;
-    void Run(const SampleRunRequest& request);
+    // False after telling what the inputs lack.
+    bool ReadRequest(SampleRunRequest& request) const;
+    // A run over the folder into `sampler`, each sample kept in `samples` when given.
+    SampleRunResult Run(SignatureSampler& sampler, const SampleRunRequest& request,
+                        std::vector<SplitSample>* samples);
     // Before each file: the progress line once the run has taken a while,
     // and the window kept alive. False once a stop was asked for.
     bool BeforeFile(int done, const std::string& name);

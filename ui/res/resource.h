@@ -16,6 +16,7 @@
     X(IDD_SIGNATURE_INFO, 139)      \
     X(IDD_IMPORT, 140)              \
     X(IDD_CHECK_SIGNATURES, 141)    \
+    X(IDD_SPLIT_GROUPS, 142)        \
     X(IDC_FIRST, 1003)              \
     X(IDC_SET_TO_FIRST, 1003)       \
     X(IDC_PREVIOUS, 1004)           \
@@ -93,6 +94,10 @@
     X(IDC_SHORTEST, 1110)           \
     X(IDC_CLEAN_PLOT, 1111)         \
     X(IDC_GENERALIZE, 1112)         \
+    X(IDC_SPLIT, 1113)              \
+    X(IDC_SPLIT_GROUPS, 1114)       \
+    X(IDC_SPLIT_SUMMARY, 1115)      \
+    X(IDC_APPEND_ALL, 1116)         \
     X(ID_ENTRY_VIEW, 32771)         \
     X(ID_ENTRY_KILL, 32773)
 
