@@ -1,6 +1,7 @@
 #include "authoring/SampleSplit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <utility>
@@ -9,20 +10,38 @@
 
 namespace {
 
-// The distance, or anything above `limit` once the places that differ pass it.
-double DistanceUpTo(const SplitSample& a, const SplitSample& b, double limit) {
-    const std::size_t places = std::min(a.bytes.size(), b.bytes.size());
+// A sample's places as one code each: the byte, or kWild for an operand
+// generalised away. A place wild in both is the same operand in both; wild
+// in one only, an operand where the other has something else: two places
+// differ exactly when their codes do.
+using PlaceCodes = std::vector<std::uint16_t>;
+constexpr std::uint16_t kWild = 0x100;
+
+PlaceCodes CodesOf(const SplitSample& sample) {
+    PlaceCodes codes(sample.bytes.begin(), sample.bytes.end());
+    for (std::size_t i = 0; i < codes.size() && i < sample.wild.size(); ++i) {
+        if (sample.wild[i]) {
+            codes[i] = kWild;
+        }
+    }
+    return codes;
+}
+
+// The distance, or anything above `limit` once the places that differ pass
+// it. Counted a block at a time, which the compiler turns into vector code.
+double DistanceUpTo(const PlaceCodes& a, const PlaceCodes& b, double limit) {
+    const std::size_t places = std::min(a.size(), b.size());
     if (places == 0) {
         return 1;
     }
+    constexpr std::size_t kBlock = 32;
     const double most = limit * double(places);
-    // A place wild in both is the same operand in both; wild in one only,
-    // an operand where the other has something else.
     std::size_t differ = 0;
-    for (std::size_t i = 0; i < places && double(differ) <= most; ++i) {
-        const bool wildA = i < a.wild.size() && a.wild[i];
-        const bool wildB = i < b.wild.size() && b.wild[i];
-        differ += wildA != wildB || (!wildA && a.bytes[i] != b.bytes[i]) ? 1 : 0;
+    for (std::size_t from = 0; from < places && double(differ) <= most; from += kBlock) {
+        const std::size_t to = std::min(places, from + kBlock);
+        for (std::size_t i = from; i < to; ++i) {
+            differ += a[i] != b[i] ? 1 : 0;
+        }
     }
     return double(differ) / double(places);
 }
@@ -30,7 +49,7 @@ double DistanceUpTo(const SplitSample& a, const SplitSample& b, double limit) {
 }  // namespace
 
 double SampleDistance(const SplitSample& a, const SplitSample& b) {
-    return DistanceUpTo(a, b, 1);
+    return DistanceUpTo(CodesOf(a), CodesOf(b), 1);
 }
 
 std::vector<std::vector<std::size_t>> SplitSamples(const std::vector<SplitSample>& samples,
@@ -40,13 +59,19 @@ std::vector<std::vector<std::size_t>> SplitSamples(const std::vector<SplitSample
     std::stable_sort(byName.begin(), byName.end(), [&](std::size_t a, std::size_t b) {
         return samples[a].name < samples[b].name;
     });
+    std::vector<PlaceCodes> codes;
+    codes.reserve(samples.size());
+    for (const SplitSample& sample : samples) {
+        codes.push_back(CodesOf(sample));
+    }
     std::vector<std::vector<std::size_t>> groups;
     for (const std::size_t sample : byName) {
         std::size_t nearest = groups.size();
         double nearestDistance = 0;
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            const double distance =
-                DistanceUpTo(samples[groups[g].front()], samples[sample], maxDistance);
+            // Past the nearest so far, a group cannot be chosen: stop counting there.
+            const double limit = nearest == groups.size() ? maxDistance : nearestDistance;
+            const double distance = DistanceUpTo(codes[groups[g].front()], codes[sample], limit);
             if (distance <= maxDistance &&
                 (nearest == groups.size() || distance < nearestDistance)) {
                 nearest = g;

@@ -415,6 +415,7 @@ TEST_F(MakeDialog, SplitListsTheFamiliesCutAgainstTheCleanFilesAndAppendsTheChos
     EXPECT_EQ(dialog_.Store().GetAt(0)->Signature(), StoredSignature(compiler.signature));
     EXPECT_EQ(dialog_.Store().GetAt(1)->Signature(), StoredSignature(packer.signature));
     EXPECT_EQ(dialog_.Store().GetAt(1)->epOnly, 1);
+    EXPECT_EQ(List()->model()->rowCount(), 2) << "the list shows them while Make is open";
     EXPECT_EQ(make_.CurrentText(), "") << "the split leaves Make's own signature alone";
     EXPECT_FALSE(make_.IsEnded());
 }

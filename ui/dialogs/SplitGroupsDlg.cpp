@@ -117,6 +117,7 @@ void CSplitGroupsDlg::Append(const std::vector<int>& items) {
         MessageBox(Window(), "Gimme a title, plz ...", "Empty title !", MB_ICONERROR | MB_OK);
         return;
     }
+    bool changed = false;
     for (const int item : items) {
         const auto index = static_cast<std::size_t>(item);
         if (appended_[index] || groups_[index].signature.empty()) {
@@ -125,7 +126,12 @@ void CSplitGroupsDlg::Append(const std::vector<int>& items) {
         const NewRecordText text{groups_[index].signature, GroupTitle(title, index),
                                  settings_.anchor, settings_.shift, settings_.epOnly};
         appended_[index] = host_.AppendNewRecord(text, *this);
+        changed = changed || appended_[index];
         table_.RedrawItems(item, item);
+    }
+    // The list behind shows the new records now, whatever Make ends with.
+    if (changed) {
+        host_.RefreshList();
     }
     for (std::size_t index = 0; index < groups_.size(); ++index) {
         if (!appended_[index] && !groups_[index].signature.empty()) {
