@@ -12,6 +12,7 @@ std::vector<ProposedGroup> ProposeGroups(const std::vector<SplitSample>& samples
     std::vector<ProposedGroup> proposed;
     for (const std::vector<std::size_t>& group : SplitSamples(samples)) {
         ProposedGroup& family = proposed.emplace_back();
+        family.members = group;
         for (const std::size_t member : group) {
             family.files.push_back(samples[member].name);
         }

@@ -9,6 +9,7 @@
 
 // One family a split proposes: its files and the pattern Make gives for them.
 struct ProposedGroup {
+    std::vector<std::size_t> members;  // indexes into the samples
     std::vector<std::string> files;
     // As a record stores it; empty when the files share no byte at those places.
     std::string pattern;

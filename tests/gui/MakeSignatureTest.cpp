@@ -85,7 +85,7 @@ protected:
         MakeClick(IDC_RUN_MAKE);
     }
 
-    // Two builds of a packer (one twice) and two programs of a compiler, mixed.
+    // Three builds of a packer and one program of a compiler, twice, mixed.
     void SampleMixedFamilies() {
         Sample("a.exe", PeWithCode("60 BE 00 60 40 00 8D BE 00 B0 FF FF"));
         Sample("b.exe", PeWithCode("60 BE 00 60 40 00 8D BE 00 B0 FF 57"));
@@ -377,16 +377,21 @@ TEST_F(MakeDialog, SplitListsTheFamiliesCutAgainstTheCleanFilesAndAppendsTheChos
     ASSERT_TRUE(packer.unique && compiler.unique);
     ASSERT_GT(compiler.signature.size(), std::string("55 8B EC 83 EC 44 56 FF 15").size())
         << "the clean file holds the compiler's first nine bytes";
+    // Rounded down, and marked when short of the bits a record wants.
     const auto worth = [](const std::string& signature) {
-        return std::to_string(static_cast<int>(std::floor(
-            StrengthOf(ParseBytePattern(signature).pattern, true, ActiveCodeModel()).Worth())));
+        const double bits =
+            StrengthOf(ParseBytePattern(signature).pattern, true, ActiveCodeModel()).Worth();
+        return std::to_string(static_cast<int>(std::floor(bits))) +
+               (bits < MinimumBits(true) ? ", weak" : "");
     };
 
-    bool ended = true;
+    bool ended = false;
     platform_->modalScripts.push_back([&](CDialog& split) {
         auto& table = *ControlOf<ReportListView>(split, IDC_SPLIT_GROUPS);
         EXPECT_EQ(split.GetDlgItemText(IDC_SPLIT_SUMMARY),
-                  "5 files in 2 families; each record cut against 1 clean file.");
+                  "5 files in 2 families; each record cut against 1 clean file; 1 record is "
+                  "weak.")
+            << "the compiler's entry code is common";
         EXPECT_EQ(TableCell(table, 0, 1), "3: a.exe, b.exe, d.exe");
         EXPECT_EQ(TableCell(table, 0, 2), packer.signature);
         EXPECT_EQ(TableCell(table, 0, 3), worth(packer.signature));
@@ -394,6 +399,8 @@ TEST_F(MakeDialog, SplitListsTheFamiliesCutAgainstTheCleanFilesAndAppendsTheChos
         EXPECT_EQ(TableCell(table, 1, 1), "2: c.exe, e.exe");
         EXPECT_EQ(TableCell(table, 1, 2), compiler.signature);
         EXPECT_EQ(TableCell(table, 1, 3), worth(compiler.signature));
+        EXPECT_EQ(TableCell(table, 0, 5), "0") << "the packer's record leaves the compiler's files";
+        EXPECT_EQ(TableCell(table, 1, 5), "0");
 
         table.clearSelection();
         ClickButton(split, IDOK);
@@ -426,6 +433,11 @@ TEST_F(MakeDialog, SplitGoesOnPastADuplicateAndLeavesTheMadeSignature) {
     Set(IDC_FOLDER, Samples());
     MakeClick(IDC_SPLIT);
     EXPECT_EQ(Captions().back(), "Nothing to split !");
+    std::filesystem::create_directory(dir_.File("empty"));
+    Set(IDC_CLEAN_FOLDER, dir_.File("empty"));
+    MakeClick(IDC_SPLIT);
+    EXPECT_EQ(Captions().back(), "No clean files !");
+    Set(IDC_CLEAN_FOLDER, "");
 
     SampleMixedFamilies();
     AddRecord("[Old]", "60 BE 00 60 40 00 8D BE 00 ?0 FF ??");
@@ -439,7 +451,8 @@ TEST_F(MakeDialog, SplitGoesOnPastADuplicateAndLeavesTheMadeSignature) {
     platform_->modalScripts.push_back([&](CDialog& split) {
         auto& table = *ControlOf<ReportListView>(split, IDC_SPLIT_GROUPS);
         EXPECT_EQ(split.GetDlgItemText(IDC_SPLIT_SUMMARY),
-                  "5 files in 2 families; no clean folder was given, so the records are not cut.");
+                  "5 files in 2 families; no clean folder was given, so the records are not "
+                  "cut; 1 record is weak.");
         EXPECT_EQ(TableCell(table, 0, 4), "");
         ClickButton(split, IDC_APPEND_ALL);
         EXPECT_FALSE(split.IsEnded()) << "the duplicate group is still to append";

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "authoring/SplitMeasure.h"
 #include "authoring/SplitProposal.h"
 #include "dialogs/CleanHitsPlot.h"
 #include "dialogs/SplitGroupsDlg.h"
@@ -13,7 +14,6 @@
 #include "quality/ActiveCodeModel.h"
 #include "quality/ShortestSignature.h"
 #include "quality/SignatureStrength.h"
-#include "quality/SplitMeasure.h"
 #include "res/resource.h"
 #include "scan/ScanTargets.h"
 #include "text/SignatureDump.h"
@@ -217,6 +217,13 @@ void CMakeSignatureDlg::OnSplit() {
         return;
     }
     request.eachWhole = true;
+    const std::string folder = GetDlgItemPath(IDC_CLEAN_FOLDER);
+    const std::vector<ScanTarget> clean =
+        folder.empty() ? std::vector<ScanTarget>{} : ExpandScanTargets({folder}, true);
+    if (!folder.empty() && clean.empty()) {
+        ShowError(Window(), folder + " holds no file to compare with ...", "No clean files !");
+        return;
+    }
     // The made signature and its cut stay as they are: the split has a sampler of its own.
     SignatureSampler sampler;
     std::vector<SplitSample> samples;
@@ -228,13 +235,10 @@ void CMakeSignatureDlg::OnSplit() {
                   "Nothing to split !");
         return;
     }
-    const std::string folder = GetDlgItemPath(IDC_CLEAN_FOLDER);
-    BeginWaitCursor();
-    const std::vector<ScanTarget> clean =
-        folder.empty() ? std::vector<ScanTarget>{} : ExpandScanTargets({folder}, true);
     const bool epOnly = epOnly_.GetCheck() == 1;
-    MeasuredSplit split =
-        MeasureSplit(ProposeGroups(samples, request.autoLength), epOnly, clean, ActiveCodeModel());
+    BeginWaitCursor();
+    MeasuredSplit split = MeasureSplit(samples, ProposeGroups(samples, request.autoLength), epOnly,
+                                       clean, ActiveCodeModel());
     EndWaitCursor();
     const std::string summary = SplitSummaryText(samples.size(), split, clean.size());
     CSplitGroupsDlg groups(host_, std::move(split.groups), summary,

@@ -11,12 +11,12 @@
 
 namespace {
 
-enum class SplitColumn { Group, Files, Signature, Bits, CleanHits };
+enum class SplitColumn { Group, Files, Signature, Bits, CleanHits, OtherFamilies };
 
 constexpr ReportColumn kSplitColumns[] = {
-    {"Group", ColumnAlignment::Left, 90},       {"Files", ColumnAlignment::Left, 200},
-    {"Signature", ColumnAlignment::Left, 300},  {"Bits", ColumnAlignment::Right, 50},
-    {"Clean hits", ColumnAlignment::Right, 80},
+    {"Group", ColumnAlignment::Left, 90},       {"Files", ColumnAlignment::Left, 180},
+    {"Signature", ColumnAlignment::Left, 270},  {"Bits", ColumnAlignment::Right, 70},
+    {"Clean hits", ColumnAlignment::Right, 70}, {"Other families", ColumnAlignment::Right, 90},
 };
 
 std::string FilesText(const std::vector<std::string>& files) {
@@ -66,6 +66,12 @@ bool CSplitGroupsDlg::OnInitDialog() {
     }
     SetDlgItemText(IDC_SPLIT_SUMMARY, summary_);
     SetDlgItemText(IDC_TITLE, settings_.title);
+    bool any = false;
+    for (std::size_t index = 0; index < groups_.size(); ++index) {
+        any = any || Waiting(index);
+    }
+    EnableWindow(IDOK, any);
+    EnableWindow(IDC_APPEND_ALL, any);
     return true;
 }
 
@@ -88,10 +94,14 @@ void CSplitGroupsDlg::OnGetDispInfo(NotifyInfo& info) {
             text = row.signature.empty() ? "(no byte shared, no record)" : row.signature;
             break;
         case SplitColumn::Bits:
-            text = row.signature.empty() ? "" : std::to_string(row.bits);
+            text =
+                row.signature.empty() ? "" : std::to_string(row.bits) + (row.weak ? ", weak" : "");
             break;
         case SplitColumn::CleanHits:
             text = row.cleanHits ? std::to_string(*row.cleanHits) : "";
+            break;
+        case SplitColumn::OtherFamilies:
+            text = row.signature.empty() ? "" : std::to_string(row.otherFamilies);
             break;
     }
 }
@@ -117,26 +127,37 @@ void CSplitGroupsDlg::Append(const std::vector<int>& items) {
         MessageBox(Window(), "Gimme a title, plz ...", "Empty title !", MB_ICONERROR | MB_OK);
         return;
     }
+    bool tried = false;
     bool changed = false;
     for (const int item : items) {
         const auto index = static_cast<std::size_t>(item);
-        if (appended_[index] || groups_[index].signature.empty()) {
+        if (!Waiting(index)) {
             continue;
         }
+        tried = true;
         const NewRecordText text{groups_[index].signature, GroupTitle(title, index),
                                  settings_.anchor, settings_.shift, settings_.epOnly};
         appended_[index] = host_.AppendNewRecord(text, *this);
         changed = changed || appended_[index];
         table_.RedrawItems(item, item);
     }
+    if (!tried) {
+        // Rows already appended, or with no record: nothing to do.
+        MessageBeep(MB_ICONWARNING);
+        return;
+    }
     // The list behind shows the new records now, whatever Make ends with.
     if (changed) {
         host_.RefreshList();
     }
     for (std::size_t index = 0; index < groups_.size(); ++index) {
-        if (!appended_[index] && !groups_[index].signature.empty()) {
+        if (Waiting(index)) {
             return;
         }
     }
     EndDialog(IDOK);
+}
+
+bool CSplitGroupsDlg::Waiting(std::size_t index) const {
+    return !appended_[index] && !groups_[index].signature.empty();
 }

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "authoring/SplitMeasure.h"
 #include "dialogs/StoreHost.h"
 #include "platform/Dialog.h"
 #include "platform/ListCtrl.h"
-#include "quality/SplitMeasure.h"
 
 // What every record of a split shares, as Make's window holds it.
 struct SplitRecordSettings {
@@ -24,9 +24,6 @@ public:
     CSplitGroupsDlg(StoreHost& host, std::vector<MeasuredGroup> groups, std::string summary,
                     SplitRecordSettings settings, QWidget* parent = nullptr);
 
-    // Whether the store took the record of the group at each index.
-    const std::vector<bool>& Appended() const { return appended_; }
-
 protected:
     void SetupTemplate(QDialog& window) override;
     void DoDataExchange() override;
@@ -42,6 +39,8 @@ private:
     // Appends the records of these rows that were not appended yet, each
     // refusal told in its own box; ends the dialog once none is left.
     void Append(const std::vector<int>& items);
+    // A group that gives a record the store has not taken yet.
+    bool Waiting(std::size_t index) const;
 
     std::vector<MeasuredGroup> groups_;
     std::vector<bool> appended_;

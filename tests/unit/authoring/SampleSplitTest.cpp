@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,6 +72,59 @@ TEST(SampleSplit, OneSampleIsOneGroupAndNoneIsNone) {
     EXPECT_EQ(SplitSamples({Sample("only", {1, 2, 3})}),
               (std::vector<std::vector<std::size_t>>{{0}}));
     EXPECT_TRUE(SplitSamples({}).empty());
+}
+
+// The split stops counting a distance early; it must choose exactly as
+// comparing every sample in full with every group's first one would, ties
+// to the group started first. Short samples over a small alphabet make
+// ties and near ties common.
+TEST(SampleSplit, StoppingEarlyChoosesAsTheFullDistancesDo) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<SplitSample> samples;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            SplitSample sample = Sample("s" + std::to_string(random() % 100), {});
+            const std::size_t length = random() % 9;
+            for (std::size_t place = 0; place < length; ++place) {
+                sample.bytes.push_back(static_cast<std::uint8_t>(random() % 3));
+            }
+            const std::size_t wild = random() % 10;
+            for (std::size_t place = 0; place < wild; ++place) {
+                sample.wild.push_back(random() % 4 == 0);
+            }
+            samples.push_back(std::move(sample));
+        }
+        for (const double most : {0.0, 0.25, 0.5, 1.0}) {
+            std::vector<std::size_t> byName(samples.size());
+            std::iota(byName.begin(), byName.end(), 0);
+            std::stable_sort(byName.begin(), byName.end(), [&](std::size_t a, std::size_t b) {
+                return samples[a].name < samples[b].name;
+            });
+            std::vector<std::vector<std::size_t>> expected;
+            for (const std::size_t sample : byName) {
+                std::size_t nearest = expected.size();
+                double nearestDistance = 0;
+                for (std::size_t g = 0; g < expected.size(); ++g) {
+                    const double distance =
+                        SampleDistance(samples[expected[g].front()], samples[sample]);
+                    if (distance <= most &&
+                        (nearest == expected.size() || distance < nearestDistance)) {
+                        nearest = g;
+                        nearestDistance = distance;
+                    }
+                }
+                if (nearest == expected.size()) {
+                    expected.push_back({sample});
+                } else {
+                    expected[nearest].push_back(sample);
+                }
+            }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const auto& a, const auto& b) { return a.size() > b.size(); });
+            ASSERT_EQ(SplitSamples(samples, most), expected) << "round " << round << ", " << most;
+        }
+    }
 }
 
 TEST(SampleSplit, TheAdjustedRandIndexIsOneForTheSameGroupsAndFallsBelowItOtherwise) {

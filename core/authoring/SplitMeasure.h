@@ -16,7 +16,11 @@ struct MeasuredGroup {
     // share no byte, so the family gives no record.
     std::string signature;
     int bits = 0;                  // what the signature is worth, rounded down
+    bool weak = false;             // fewer bits than a record wants
     std::optional<int> cleanHits;  // the clean files it matches, when there were some
+    // The other families' samples that begin with it: files it would
+    // identify as this family too.
+    int otherFamilies = 0;
 };
 
 struct MeasuredSplit {
@@ -25,11 +29,13 @@ struct MeasuredSplit {
 };
 
 // Each group's pattern cut to its shortest beginning no clean file holds
-// that carries the bits a record wants (whole when `clean` is empty), and
-// its worth by the model and the uniform count, whichever is less.
-MeasuredSplit MeasureSplit(const std::vector<ProposedGroup>& groups, bool epOnly,
+// that carries the bits a record wants (whole when `clean` is empty),
+// weighed by the model and the uniform count, whichever is less, and tried
+// on the samples of the other groups.
+MeasuredSplit MeasureSplit(const std::vector<SplitSample>& samples,
+                           const std::vector<ProposedGroup>& groups, bool epOnly,
                            const std::vector<ScanTarget>& clean, const CodeModel& model);
 
-// One sentence on the split: how many files in how many families, and what
-// the records were cut against.
+// One sentence on the split: how many files in how many families, what the
+// records were cut against, and how many are weak or reach other families.
 std::string SplitSummaryText(std::size_t files, const MeasuredSplit& split, std::size_t cleanFiles);
