@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "gui/OrganizerFixture.h"
-#include "organizer/ViewSignatureDlg.h"
+#include "dialogs/ViewSignatureDlg.h"
 #include "platform/Win32Constants.h"
 
 namespace {

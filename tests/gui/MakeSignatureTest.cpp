@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "dialogs/CleanHitsPlot.h"
+#include "widgets/CleanHitsPlot.h"
 #include "dialogs/MakeSignatureDlg.h"
 #include "gui/OrganizerFixture.h"
 #include "platform/AnsiCodec.h"

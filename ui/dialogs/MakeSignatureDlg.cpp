@@ -5,7 +5,7 @@
 
 #include "authoring/SplitMeasure.h"
 #include "authoring/SplitProposal.h"
-#include "dialogs/CleanHitsPlot.h"
+#include "widgets/CleanHitsPlot.h"
 #include "dialogs/SplitGroupsDlg.h"
 #include "platform/PlatformService.h"
 #include "platform/WaitCursor.h"

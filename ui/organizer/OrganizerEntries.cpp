@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "organizer/OrganizerDlg.h"
-#include "organizer/ViewSignatureDlg.h"
+#include "dialogs/ViewSignatureDlg.h"
 #include "platform/Menu.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"

@@ -1,4 +1,4 @@
-#include "organizer/ViewSignatureDlg.h"
+#include "dialogs/ViewSignatureDlg.h"
 
 #include "res/resource.h"
 #include "text/Hint.h"

@@ -1,4 +1,4 @@
-#include "dialogs/CleanHitsPlot.h"
+#include "widgets/CleanHitsPlot.h"
 
 #include <QMouseEvent>
 #include <QPainter>
