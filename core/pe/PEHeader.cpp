@@ -2,16 +2,41 @@
 
 #include <algorithm>
 
-#include "files/LittleEndian.h"
-
 namespace {
 
-constexpr std::size_t kDosHeaderSize = 64;
-constexpr std::uint32_t kLfanewAt = 0x3C;
+// Where the fields are: the DOS header's from the file's start, the NT
+// headers' from e_lfanew, the optional header's from its start (the same
+// offsets in PE32 and PE32+ but ImageBase's), a section header's from its own.
+namespace dos {
+constexpr std::uint64_t kMagic = 0;
+constexpr std::uint64_t kLfanew = 0x3C;
+constexpr std::uint64_t kHeaderSize = 64;
+}  // namespace dos
+namespace nt {
+constexpr std::uint64_t kSignature = 0;
+constexpr std::uint64_t kMachine = 4;
+constexpr std::uint64_t kNumberOfSections = 6;
+constexpr std::uint64_t kSizeOfOptionalHeader = 0x14;
+constexpr std::uint64_t kOptionalHeader = 0x18;
 // Signature, file header and a PE32 optional header: what a PE file holds at least.
-constexpr std::uint64_t kNtHeadersSize = 0xF8;
-constexpr std::uint64_t kOptionalHeaderAt = 0x18;
-constexpr std::uint64_t kSectionHeaderSize = 40;
+constexpr std::uint64_t kHeadersSize = 0xF8;
+}  // namespace nt
+namespace optional {
+constexpr std::uint64_t kMagic = 0;
+constexpr std::uint64_t kAddressOfEntryPoint = 0x10;
+constexpr std::uint64_t kImageBase64 = 0x18;
+constexpr std::uint64_t kImageBase32 = 0x1C;
+constexpr std::uint64_t kFileAlignment = 0x24;
+constexpr std::uint64_t kSizeOfImage = 0x38;
+}  // namespace optional
+namespace section {
+constexpr std::uint64_t kVirtualSize = 8;
+constexpr std::uint64_t kVirtualAddress = 0x0C;
+constexpr std::uint64_t kPointerToRawData = 0x14;
+constexpr std::uint64_t kHeaderSize = 40;
+}  // namespace section
+
+constexpr std::uint16_t kMzMagic = 0x5A4D;
 constexpr std::uint32_t kPeSignature = 0x00004550;
 constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 // The loader reads a section's data from a multiple of this.
@@ -20,57 +45,63 @@ constexpr std::uint32_t kLoaderRawAlignment = 0x200;
 }  // namespace
 
 bool CPEHeader::Attach(const std::uint8_t* image, std::size_t size) {
+    valid_ = false;
     if (image == nullptr) {
         return false;
     }
-    image_ = image;
-    size_ = size;
-    valid_ = false;
-    if (size < kDosHeaderSize || LoadLittleEndian<2>(image) != 0x5A4D) {
+    view_ = ByteView(image, size);
+    if (!view_.Holds(0, dos::kHeaderSize) || view_.Le16(dos::kMagic) != kMzMagic) {
         return false;
     }
-    ntOffset_ = LoadLittleEndian<4>(image + kLfanewAt);
-    if (ntOffset_ + kNtHeadersSize > size ||
-        LoadLittleEndian<4>(image + ntOffset_) != kPeSignature) {
+    ntOffset_ = view_.Le32(dos::kLfanew).value_or(0);
+    if (!view_.Holds(ntOffset_, nt::kHeadersSize) ||
+        view_.Le32(ntOffset_ + nt::kSignature) != kPeSignature) {
         return false;
     }
     valid_ = true;
     return true;
 }
 
-// Every field below lies in the first 0xF8 bytes of the NT headers, which
-// Attach found inside the file.
+// Attach found the NT headers' first 0xF8 bytes inside the file, so these
+// reads find their bytes; a read that did not would count as zero.
+std::uint16_t CPEHeader::Nt16(std::uint64_t field) const {
+    return view_.Le16(ntOffset_ + field).value_or(0);
+}
+std::uint32_t CPEHeader::Optional32(std::uint64_t field) const {
+    return view_.Le32(ntOffset_ + nt::kOptionalHeader + field).value_or(0);
+}
+
 bool CPEHeader::IsPe32Plus() const {
-    return LoadLittleEndian<2>(image_ + ntOffset_ + kOptionalHeaderAt) == kPe32PlusMagic;
+    return Nt16(nt::kOptionalHeader + optional::kMagic) == kPe32PlusMagic;
 }
 std::uint16_t CPEHeader::NumberOfSections() const {
-    return LoadLittleEndian<2>(image_ + ntOffset_ + 6);
+    return Nt16(nt::kNumberOfSections);
 }
 std::uint32_t CPEHeader::AddressOfEntryPoint() const {
-    return LoadLittleEndian<4>(image_ + ntOffset_ + 0x28);
+    return Optional32(optional::kAddressOfEntryPoint);
 }
 std::uint64_t CPEHeader::ImageBase() const {
     if (IsPe32Plus()) {
-        return LoadLittleEndian<4>(image_ + ntOffset_ + 0x30) |
-               std::uint64_t{LoadLittleEndian<4>(image_ + ntOffset_ + 0x34)} << 32;
+        return Optional32(optional::kImageBase64) |
+               std::uint64_t{Optional32(optional::kImageBase64 + 4)} << 32;
     }
-    return LoadLittleEndian<4>(image_ + ntOffset_ + 0x34);
+    return Optional32(optional::kImageBase32);
 }
 std::uint32_t CPEHeader::FileAlignment() const {
-    return LoadLittleEndian<4>(image_ + ntOffset_ + 0x3C);
+    return Optional32(optional::kFileAlignment);
 }
 std::uint64_t CPEHeader::AddressMask() const {
     return IsPe32Plus() ? UINT64_MAX : UINT32_MAX;
 }
 
 std::uint16_t CPEHeader::GetMachine() const {
-    return valid_ ? LoadLittleEndian<2>(image_ + ntOffset_ + 4) : 0;
+    return valid_ ? Nt16(nt::kMachine) : 0;
 }
 std::uint64_t CPEHeader::GetImageBase() const {
     return valid_ ? ImageBase() : 0;
 }
 std::uint32_t CPEHeader::GetSizeOfImage() const {
-    return valid_ ? LoadLittleEndian<4>(image_ + ntOffset_ + kOptionalHeaderAt + 0x38) : 0;
+    return valid_ ? Optional32(optional::kSizeOfImage) : 0;
 }
 
 std::uint16_t CPEHeader::GetLastSectionIndex() const {
@@ -81,18 +112,19 @@ std::optional<PESection> CPEHeader::GetSection(std::uint16_t index) const {
     if (!valid_ || index > GetLastSectionIndex()) {
         return std::nullopt;
     }
-    const std::uint64_t table =
-        ntOffset_ + kOptionalHeaderAt + LoadLittleEndian<2>(image_ + ntOffset_ + 0x14);
-    const std::uint64_t at = table + kSectionHeaderSize * index;
-    if (at + kSectionHeaderSize > size_) {
+    const std::uint64_t at = ntOffset_ + nt::kOptionalHeader + Nt16(nt::kSizeOfOptionalHeader) +
+                             section::kHeaderSize * index;
+    const auto virtualSize = view_.Le32(at + section::kVirtualSize);
+    const auto virtualAddress = view_.Le32(at + section::kVirtualAddress);
+    auto raw = view_.Le32(at + section::kPointerToRawData);
+    // The header's last field ends the 40 bytes: a header cut short is absent.
+    if (!view_.Holds(at, section::kHeaderSize) || !virtualSize || !virtualAddress || !raw) {
         return std::nullopt;
     }
-    const std::uint8_t* header = image_ + at;
-    std::uint32_t raw = LoadLittleEndian<4>(header + 0x14);
     if (FileAlignment() >= kLoaderRawAlignment) {
-        raw &= ~(kLoaderRawAlignment - 1);
+        *raw &= ~(kLoaderRawAlignment - 1);
     }
-    return PESection{LoadLittleEndian<4>(header + 8), LoadLittleEndian<4>(header + 0x0C), raw};
+    return PESection{*virtualSize, *virtualAddress, *raw};
 }
 
 std::optional<PESection> CPEHeader::FindSection(std::uint64_t address, std::uint16_t& index) const {
@@ -132,7 +164,7 @@ std::optional<std::uint32_t> CPEHeader::RvaToOffset(std::uint32_t rva,
         }
         headersEnd = std::min(headersEnd, other->virtualAddress);
     }
-    if (rva < headersEnd && rva < size_) {
+    if (rva < headersEnd && rva < view_.Size()) {
         return rva;
     }
     return std::nullopt;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "files/ByteView.h"
+
 struct PESection {
     std::uint32_t virtualSize = 0;
     std::uint32_t virtualAddress = 0;
@@ -48,6 +50,9 @@ public:
     std::uint32_t GetSizeOfImage() const;
 
 private:
+    // A field of the NT headers, and of the optional header, by its offset there.
+    std::uint16_t Nt16(std::uint64_t field) const;
+    std::uint32_t Optional32(std::uint64_t field) const;
     bool IsPe32Plus() const;
     std::uint16_t NumberOfSections() const;
     std::uint64_t ImageBase() const;
@@ -59,8 +64,7 @@ private:
     std::optional<std::uint32_t> RvaToOffset(std::uint32_t rva,
                                              const std::optional<PESection>& section) const;
 
-    const std::uint8_t* image_ = nullptr;
-    std::size_t size_ = 0;
+    ByteView view_;
     bool valid_ = false;
     std::uint64_t ntOffset_ = 0;
 };
