@@ -21,12 +21,12 @@ public:
         second.SetSignature(second_);
         const SignatureDiff diff(first, second);
         std::string output;
-        for (std::size_t column = 0; column < kDiffColumns.size(); ++column) {
-            output.append(column == 0 ? "" : "\t").append(kDiffColumns[column].header);
+        for (std::size_t column = 0; column < kDiffColumnNames.size(); ++column) {
+            output.append(column == 0 ? "" : "\t").append(kDiffColumnNames[column]);
         }
         output.push_back('\n');
         for (int row = 0; row < diff.RowCount(); ++row) {
-            for (int column = 0; column < static_cast<int>(kDiffColumns.size()); ++column) {
+            for (int column = 0; column < static_cast<int>(kDiffColumnNames.size()); ++column) {
                 output.append(column == 0 ? "" : "\t").append(diff.CellText(row, column));
             }
             output.push_back('\n');

@@ -90,31 +90,33 @@ std::string SignatureDiff::CellText(int row, int column) const {
         return "";
     }
     char text[16] = "";
-    switch (column) {
-        case 0:
+    if (column < 0 || column >= static_cast<int>(kDiffColumnNames.size())) {
+        return "";
+    }
+    switch (static_cast<DiffColumn>(column)) {
+        case DiffColumn::Dec:
             std::snprintf(text, sizeof text, "%5d", row + 1);
             return text;
-        case 1:
+        case DiffColumn::Hex:
             std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(row + 1));
             return text;
-        case 2:
+        case DiffColumn::First:
             return row < first_.byteCount ? PairText(first_.Signature(), row) : "";
-        case 3:
+        case DiffColumn::Second:
             return row < second_.byteCount ? PairText(second_.Signature(), row) : "";
-        case 4: {
+        case DiffColumn::Differs: {
             const bool beyondShorter = row >= std::min(first_.byteCount, second_.byteCount);
             return beyondShorter || PairsDiffer(first_.Signature(), second_.Signature(), row) ? "*"
                                                                                               : "";
         }
-        case 5:
+        case DiffColumn::Ascii1:
             return row < first_.byteCount ? Glyph(first_.Signature(), row) : "";
-        case 6:
+        case DiffColumn::Ascii2:
             return row < second_.byteCount ? Glyph(second_.Signature(), row) : "";
-        case 7:
+        case DiffColumn::Merge:
             return row < merge_.byteCount ? PairText(mergeText_, row) : "";
-        case 8:
+        case DiffColumn::Ascii3:
             return row < merge_.byteCount ? Glyph(mergeText_, row) : "";
-        default:
-            return "";
     }
+    return "";
 }

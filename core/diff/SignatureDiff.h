@@ -6,20 +6,12 @@
 #include <vector>
 
 #include "store/SignatureRecord.h"
-#include "text/ReportColumn.h"
 
-// The nine columns of the diff table, in order.
-inline constexpr std::array<ReportColumn, 9> kDiffColumns = {{
-    {"Dec", ColumnAlignment::Left, 50},
-    {"Hex", ColumnAlignment::Center, 50},
-    {"First", ColumnAlignment::Center, 70},
-    {"Second", ColumnAlignment::Center, 70},
-    {"*", ColumnAlignment::Center, 30},
-    {"ASCII 1", ColumnAlignment::Center, 70},
-    {"ASCII 2", ColumnAlignment::Center, 70},
-    {"Merge", ColumnAlignment::Center, 70},
-    {"ASCII 3", ColumnAlignment::Center, 70},
-}};
+// The nine columns of the diff table, in order, and their headers.
+enum class DiffColumn { Dec, Hex, First, Second, Differs, Ascii1, Ascii2, Merge, Ascii3 };
+inline constexpr std::array<const char*, 9> kDiffColumnNames = {
+    "Dec", "Hex", "First", "Second", "*", "ASCII 1", "ASCII 2", "Merge", "ASCII 3",
+};
 
 // Two records compared byte position by byte position, and their merge. The
 // texts are addressed by position only (byte i at characters 3i and 3i+1); a

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "store/SignatureRecord.h"
 #include "text/AnsiText.h"
+#include "text/Limits.h"
 #include "text/NumberText.h"
 
 void AppendHint(std::string& titleLine, std::string_view anchor, std::string_view shift) {
@@ -14,8 +14,8 @@ void AppendHint(std::string& titleLine, std::string_view anchor, std::string_vie
     if (!shift.empty()) {
         titleLine.append(" + $").append(shift);
     }
-    if (titleLine.size() > SignatureRecord::kMaxTitle) {
-        titleLine.resize(SignatureRecord::kMaxTitle);
+    if (titleLine.size() > kMaxTitleLength) {
+        titleLine.resize(kMaxTitleLength);
     }
 }
 
@@ -48,7 +48,7 @@ std::string ComposeTitleLine(std::string_view text, const std::optional<std::str
     // A record keeps its title up to a NUL or a line break, which would take
     // the hint with it.
     std::string line(TrimWhiteSpace(RecordTextView(TrimWhiteSpace(text), text.size()))
-                         .substr(0, SignatureRecord::kMaxTitle));
+                         .substr(0, kMaxTitleLength));
     if (line.empty()) {
         return line;
     }
@@ -68,14 +68,14 @@ std::string ComposeTitleLine(std::string_view text, const std::optional<std::str
             line.append(ShiftTail(shift));
         }
     }
-    line.resize(std::min(line.size(), SignatureRecord::kMaxTitle));
+    line.resize(std::min(line.size(), kMaxTitleLength));
     return line;
 }
 
 void ParseHint(std::string_view titleLine, std::string& title, std::string& shift,
                int& anchorIndex) {
     shift.clear();
-    const std::string_view line = RecordTextView(titleLine, SignatureRecord::kMaxTitle);
+    const std::string_view line = RecordTextView(titleLine, kMaxTitleLength);
     const std::size_t mark = line.find("] // Hint = ");
     if (mark == std::string_view::npos) {
         title = line;

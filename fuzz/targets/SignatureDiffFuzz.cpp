@@ -38,12 +38,12 @@ std::vector<std::string> Column(const SignatureDiff& diff, int column) {
 
 void CheckTable(const SignatureDiff& diff) {
     const int rows = diff.RowCount();
-    for (int column = -1; column <= static_cast<int>(kDiffColumns.size()); ++column) {
+    for (int column = -1; column <= static_cast<int>(kDiffColumnNames.size()); ++column) {
         FUZZ_REQUIRE(diff.CellText(-1, column).empty() && diff.CellText(rows, column).empty());
     }
     for (int row = 0; row < rows; ++row) {
         FUZZ_REQUIRE(diff.CellText(row, -1).empty());
-        FUZZ_REQUIRE(diff.CellText(row, static_cast<int>(kDiffColumns.size())).empty());
+        FUZZ_REQUIRE(diff.CellText(row, static_cast<int>(kDiffColumnNames.size())).empty());
         for (int column : {2, 3, 7}) {
             FUZZ_REQUIRE(diff.CellText(row, column).size() <= 2);
         }

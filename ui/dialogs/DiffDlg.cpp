@@ -1,10 +1,29 @@
 #include "dialogs/DiffDlg.h"
 
+#include <iterator>
+
 #include "dialogs/SignatureInfoDlg.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "res/resource.h"
 #include "ui_DiffDialog.h"
+
+namespace {
+
+constexpr ReportColumn kDiffColumns[] = {
+    {kDiffColumnNames[0], ColumnAlignment::Left, 50},
+    {kDiffColumnNames[1], ColumnAlignment::Center, 50},
+    {kDiffColumnNames[2], ColumnAlignment::Center, 70},
+    {kDiffColumnNames[3], ColumnAlignment::Center, 70},
+    {kDiffColumnNames[4], ColumnAlignment::Center, 30},
+    {kDiffColumnNames[5], ColumnAlignment::Center, 70},
+    {kDiffColumnNames[6], ColumnAlignment::Center, 70},
+    {kDiffColumnNames[7], ColumnAlignment::Center, 70},
+    {kDiffColumnNames[8], ColumnAlignment::Center, 70},
+};
+static_assert(std::size(kDiffColumns) == kDiffColumnNames.size());
+
+}  // namespace
 
 const std::vector<MessageMapEntry<CDiffDlg>>& CDiffDlg::MessageMap() {
     static const std::vector<MessageMapEntry<CDiffDlg>> map = {

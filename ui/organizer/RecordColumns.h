@@ -5,7 +5,7 @@
 
 #include "store/RecordSortKeys.h"
 #include "store/SignatureRecord.h"
-#include "text/ReportColumn.h"
+#include "platform/ReportColumn.h"
 
 // The five columns of the record list, in order.
 enum class RecordColumn { Number, EpOnly, Size, Title, Signature };

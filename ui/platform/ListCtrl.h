@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Controls.h"
-#include "text/ReportColumn.h"
+#include "platform/ReportColumn.h"
 
 class ReportListView;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Notification.h"
-#include "text/ReportColumn.h"
+#include "platform/ReportColumn.h"
 
 class CDialog;
 

@@ -1,0 +1,67 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a source file under ROOT includes what its layer may not see:
+# - core/ includes no Qt header, and each of its folders includes only
+#   itself and the folders before it in CORE_LAYERS (a quoted include must
+#   also be found under core/);
+# - ui/ includes the core, itself and the ui folders before it in UI_LAYERS,
+#   so the dialogs never include the main window;
+# - cli/ includes the core and itself, app/ the core, the ui and itself.
+set(CORE_LAYERS tasks text files store pe diff interchange scan quality authoring)
+set(UI_LAYERS platform res widgets dialogs organizer)
+
+file(GLOB_RECURSE files RELATIVE "${ROOT}"
+    "${ROOT}/core/*.h" "${ROOT}/core/*.cpp" "${ROOT}/ui/*.h" "${ROOT}/ui/*.cpp"
+    "${ROOT}/cli/*.h" "${ROOT}/cli/*.cpp" "${ROOT}/app/*.h" "${ROOT}/app/*.cpp")
+list(LENGTH files count)
+if(count EQUAL 0)
+    message(FATAL_ERROR "no source files under ${ROOT}")
+endif()
+
+set(problems "")
+foreach(file IN LISTS files)
+    string(REGEX MATCH "^[a-z]+" tree "${file}")
+    string(REGEX REPLACE "^[a-z]+/([a-z]+)/.*" "\\1" folder "${file}")
+    if(tree STREQUAL "core")
+        file(STRINGS "${ROOT}/${file}" qt_includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt)")
+        if(qt_includes)
+            list(APPEND problems "${file}: includes Qt")
+        endif()
+        list(FIND CORE_LAYERS "${folder}" rank)
+        if(rank EQUAL -1)
+            list(APPEND problems "${file}: its folder is in no layer")
+        endif()
+        list(SUBLIST CORE_LAYERS 0 ${rank} allowed)
+        list(APPEND allowed "${folder}")
+    elseif(tree STREQUAL "ui")
+        list(FIND UI_LAYERS "${folder}" rank)
+        if(rank EQUAL -1)
+            list(APPEND problems "${file}: its folder is in no layer")
+        endif()
+        list(SUBLIST UI_LAYERS 0 ${rank} allowed)
+        list(APPEND allowed ${CORE_LAYERS} "${folder}")
+    elseif(tree STREQUAL "cli")
+        set(allowed ${CORE_LAYERS} cli)
+    else()
+        set(allowed ${CORE_LAYERS} ${UI_LAYERS} app)
+    endif()
+    file(STRINGS "${ROOT}/${file}" local_includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS local_includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+        if(tree STREQUAL "core" AND NOT EXISTS "${ROOT}/core/${header}")
+            list(APPEND problems "${file}: ${header} is not in the core")
+        endif()
+        # Generated headers (ui_*.h) sit in no folder.
+        if(NOT header MATCHES "^([a-z]+)/")
+            continue()
+        endif()
+        list(FIND allowed "${CMAKE_MATCH_1}" found)
+        if(found EQUAL -1)
+            list(APPEND problems "${file}: may not include ${header}")
+        endif()
+    endforeach()
+endforeach()
+if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "includes across the layers:\n  ${text}")
+endif()
+message(STATUS "${count} files checked: every include within its layer")
