@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <iostream>
-#include <map>
 
 #include "cli/Command.h"
 #include "cli/Failure.h"
@@ -11,22 +10,14 @@
 
 namespace {
 
-const std::map<std::string, ExportFormat>& Formats() {
-    static const std::map<std::string, ExportFormat> formats = {
-        {"orvik", ExportFormat::Orvik}, {"brisk", ExportFormat::Brisk}, {"dnl", ExportFormat::Dnl},
-        {"kv", ExportFormat::Kv},       {"yara", ExportFormat::Yara},
-    };
-    return formats;
-}
-
 class ExportCommand : public Command {
 public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* command = app.add_subcommand(
             "export", "Read databases as merge does and write them in another detector's format");
         std::vector<std::string> names;
-        for (const auto& entry : Formats()) {
-            names.push_back(entry.first);
+        for (const ExportFormatEntry& entry : ExportFormats()) {
+            names.push_back(entry.name);
         }
         command->add_option("--format", format_, "Target format")
             ->required()
@@ -47,7 +38,7 @@ public:
         if (!store) {
             return kExitFailure;
         }
-        const ExportFormat format = Formats().at(format_);
+        const ExportFormat format = FindExportFormat(format_)->format;
         const std::string path = output_.empty() ? folder_ + "/" + ExportFileName(format) : output_;
         // A link under the format's own name may have been planted; a path the user named is
         // followed.

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr char kYaraFileName[] = "ruvo.yar";
-
 std::string Hex(const char* format, unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, format, value);
@@ -52,48 +50,74 @@ void WriteKv(std::string& out, const SignatureRecord& record, int n) {
     out.append("!patt: ").append(CompactPattern(skip.rest, '.')).append("\r\n\r\n");
 }
 
-struct ExportWriter {
-    const char* fileName;
+// A format of one header, a block a record and one trailer.
+struct TextExport {
     const char* header;
     const char* trailer;
     RecordFormatter record;
 };
 
-const ExportWriter* WriterFor(ExportFormat format) {
-    static const ExportWriter kOrvik{"SIGNS.TXT", "# Orvik Signature db\r\n\r\n<<BEGIN>>\r\n",
-                                     "<<END>>\r\n", WriteOrvik};
-    static const ExportWriter kBrisk{"Brisk Signaturas Externas.ini",
-                                     "// Brisk Packer Detector Signature db\r\n\r\n", "",
-                                     WriteBrisk};
-    static const ExportWriter kDnl{"DNL.SIGZ", "; DNL 2.0 [Dunlin] Signature db\r\n\r\n", "",
-                                   WriteDnl};
-    static const ExportWriter kKv{"KV.TXT.SIGZ", "KV 2.0 [Kavel] Signature (TEXT) db\r\n\r\n", "",
-                                  WriteKv};
-    switch (format) {
-        case ExportFormat::Orvik:
-            return &kOrvik;
-        case ExportFormat::Brisk:
-            return &kBrisk;
-        case ExportFormat::Dnl:
-            return &kDnl;
-        case ExportFormat::Kv:
-            return &kKv;
-        case ExportFormat::None:
-        case ExportFormat::Fenwick:
-        case ExportFormat::Yara:
-            break;
+constexpr TextExport kOrvik{"# Orvik Signature db\r\n\r\n<<BEGIN>>\r\n", "<<END>>\r\n", WriteOrvik};
+constexpr TextExport kBrisk{"// Brisk Packer Detector Signature db\r\n\r\n", "", WriteBrisk};
+constexpr TextExport kDnl{"; DNL 2.0 [Dunlin] Signature db\r\n\r\n", "", WriteDnl};
+constexpr TextExport kKv{"KV 2.0 [Kavel] Signature (TEXT) db\r\n\r\n", "", WriteKv};
+
+template <const TextExport& Format>
+bool WriteText(const SignatureStore& store, const std::string& path,
+               AtomicFileWriter::Links links) {
+    return WriteStoreFile(path, store, Format.header, Format.record, Format.trailer, links);
+}
+
+template <const TextExport& Format>
+std::string Text(const SignatureStore& store) {
+    return FormatStoreText(store, Format.header, Format.record, Format.trailer);
+}
+
+std::string YaraText(const SignatureStore& store) {
+    return FormatYaraRules(store);
+}
+
+bool WriteYara(const SignatureStore& store, const std::string& path,
+               AtomicFileWriter::Links links) {
+    return WriteYaraRules(store, path, nullptr, links);
+}
+
+constexpr ExportFormatEntry kFormats[] = {
+    {ExportFormat::Orvik, "orvik", "SIGNS.TXT", WriteText<kOrvik>, Text<kOrvik>},
+    {ExportFormat::Brisk, "brisk", "Brisk Signaturas Externas.ini", WriteText<kBrisk>,
+     Text<kBrisk>},
+    {ExportFormat::Dnl, "dnl", "DNL.SIGZ", WriteText<kDnl>, Text<kDnl>},
+    {ExportFormat::Kv, "kv", "KV.TXT.SIGZ", WriteText<kKv>, Text<kKv>},
+    {ExportFormat::Yara, "yara", "ruvo.yar", WriteYara, YaraText},
+};
+
+}  // namespace
+
+std::span<const ExportFormatEntry> ExportFormats() {
+    return kFormats;
+}
+
+const ExportFormatEntry* FindExportFormat(ExportFormat format) {
+    for (const ExportFormatEntry& entry : kFormats) {
+        if (entry.format == format) {
+            return &entry;
+        }
     }
     return nullptr;
 }
 
-}  // namespace
+const ExportFormatEntry* FindExportFormat(std::string_view name) {
+    for (const ExportFormatEntry& entry : kFormats) {
+        if (name == entry.name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 std::string ExportFileName(ExportFormat format) {
-    if (format == ExportFormat::Yara) {
-        return kYaraFileName;
-    }
-    const ExportWriter* writer = WriterFor(format);
-    return writer != nullptr ? writer->fileName : "";
+    const ExportFormatEntry* entry = FindExportFormat(format);
+    return entry != nullptr ? entry->fileName : "";
 }
 
 bool WriteExport(ExportFormat format, const SignatureStore& store, const std::string& folder) {
@@ -108,24 +132,15 @@ bool WriteExport(ExportFormat format, const SignatureStore& store, const std::st
 
 bool WriteExportFile(ExportFormat format, const SignatureStore& store, const std::string& path,
                      AtomicFileWriter::Links links) {
-    if (format == ExportFormat::Yara) {
-        return WriteYaraRules(store, path, nullptr, links);
-    }
-    const ExportWriter* writer = WriterFor(format);
-    if (writer == nullptr) {
+    const ExportFormatEntry* entry = FindExportFormat(format);
+    if (entry == nullptr) {
         errno = EINVAL;
         return false;
     }
-    return WriteStoreFile(path, store, writer->header, writer->record, writer->trailer, links);
+    return entry->writeFile(store, path, links);
 }
 
 std::string FormatExport(ExportFormat format, const SignatureStore& store) {
-    if (format == ExportFormat::Yara) {
-        return FormatYaraRules(store);
-    }
-    const ExportWriter* writer = WriterFor(format);
-    if (writer == nullptr) {
-        return "";
-    }
-    return FormatStoreText(store, writer->header, writer->record, writer->trailer);
+    const ExportFormatEntry* entry = FindExportFormat(format);
+    return entry != nullptr ? entry->text(store) : "";
 }

@@ -1,11 +1,30 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "files/AtomicFileWriter.h"
 #include "store/SignatureStore.h"
 
 enum class ExportFormat { None = 0, Orvik = 1, Brisk = 2, Dnl = 3, Kv = 4, Fenwick = 5, Yara = 6 };
+
+// One format an export can write, as every front end knows it.
+struct ExportFormatEntry {
+    ExportFormat format;
+    const char* name;      // what `ruvo-sig export --format` takes
+    const char* fileName;  // written in the chosen folder
+    // The whole file, and the same bytes in memory.
+    bool (*writeFile)(const SignatureStore& store, const std::string& path,
+                      AtomicFileWriter::Links links);
+    std::string (*text)(const SignatureStore& store);
+};
+
+// Every format with a writer, in the order the Export dialog lists them.
+std::span<const ExportFormatEntry> ExportFormats();
+// The entry of a format, or of a name; null for None, Fenwick and unknown names.
+const ExportFormatEntry* FindExportFormat(ExportFormat format);
+const ExportFormatEntry* FindExportFormat(std::string_view name);
 
 // The name of the file a format writes, or empty for None and Fenwick.
 std::string ExportFileName(ExportFormat format);

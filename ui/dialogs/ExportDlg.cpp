@@ -1,6 +1,7 @@
 #include "dialogs/ExportDlg.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "interchange/ExportFailure.h"
 #include "platform/Win32Api.h"
@@ -10,17 +11,24 @@
 
 namespace {
 
-constexpr int kFormatButtons[] = {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK,   IDC_FORMAT_DNL,
-                                  IDC_FORMAT_KV,    IDC_FORMAT_FENWICK, IDC_FORMAT_YARA};
+// Which radio chooses which format, in the dialog's order; Fenwick's is
+// always off.
+constexpr std::pair<int, ExportFormat> kFormatButtons[] = {
+    {IDC_FORMAT_ORVIK, ExportFormat::Orvik},     {IDC_FORMAT_BRISK, ExportFormat::Brisk},
+    {IDC_FORMAT_DNL, ExportFormat::Dnl},         {IDC_FORMAT_KV, ExportFormat::Kv},
+    {IDC_FORMAT_FENWICK, ExportFormat::Fenwick}, {IDC_FORMAT_YARA, ExportFormat::Yara},
+};
 
 }  // namespace
 
 const std::vector<MessageMapEntry<CExportDlg>>& CExportDlg::MessageMap() {
-    static const std::vector<MessageMapEntry<CExportDlg>> map = {
-        ON_BN_CLICKED(IDC_FORMAT_ORVIK, OnOrvik), ON_BN_CLICKED(IDC_FORMAT_BRISK, OnBrisk),
-        ON_BN_CLICKED(IDC_FORMAT_DNL, OnDnl),     ON_BN_CLICKED(IDC_FORMAT_KV, OnKv),
-        ON_BN_CLICKED(IDC_FORMAT_YARA, OnYara),
-    };
+    static const std::vector<MessageMapEntry<CExportDlg>> map = [] {
+        std::vector<MessageMapEntry<CExportDlg>> entries;
+        for (const auto& [id, format] : kFormatButtons) {
+            entries.push_back(ON_BN_CLICKED(id, OnFormat));
+        }
+        return entries;
+    }();
     return map;
 }
 
@@ -34,33 +42,23 @@ void CExportDlg::SetupTemplate(QDialog& window) {
 bool CExportDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CenterWindow();
-    if (host_.Store().GetCount() == 0) {
-        for (int id : kFormatButtons) {
+    for (const auto& [id, format] : kFormatButtons) {
+        if (host_.Store().GetCount() == 0) {
             EnableWindow(id, false);
         }
-    }
-    for (int id : kFormatButtons) {
-        CheckDlgButton(id, id == IDC_FORMAT_KV ? 1 : 0);
+        CheckDlgButton(id, format == ExportFormat::Kv ? 1 : 0);
     }
     format_ = ExportFormat::Kv;
     SetDlgItemPath(IDC_EXPORT_FOLDER, GetCurrentDirectory());
     return true;
 }
 
-void CExportDlg::OnOrvik() {
-    format_ = ExportFormat::Orvik;
-}
-void CExportDlg::OnBrisk() {
-    format_ = ExportFormat::Brisk;
-}
-void CExportDlg::OnDnl() {
-    format_ = ExportFormat::Dnl;
-}
-void CExportDlg::OnKv() {
-    format_ = ExportFormat::Kv;
-}
-void CExportDlg::OnYara() {
-    format_ = ExportFormat::Yara;
+void CExportDlg::OnFormat() {
+    for (const auto& [id, format] : kFormatButtons) {
+        if (IsDlgButtonChecked(id) == 1) {
+            format_ = format;
+        }
+    }
 }
 
 void CExportDlg::OnOK() {

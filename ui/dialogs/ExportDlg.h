@@ -19,11 +19,8 @@ protected:
 private:
     DECLARE_MESSAGE_MAP(CExportDlg)
 
-    void OnOrvik();
-    void OnBrisk();
-    void OnDnl();
-    void OnKv();
-    void OnYara();
+    // A radio clicked: the format of the one checked is the choice.
+    void OnFormat();
 
     ExportFormat format_ = ExportFormat::None;
     StoreHost& host_;
