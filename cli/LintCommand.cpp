@@ -9,6 +9,7 @@
 #include "cli/StoreLoading.h"
 #include "quality/ActiveCodeModel.h"
 #include "quality/Lint.h"
+#include "quality/LintRules.h"
 #include "quality/SignatureStrength.h"
 #include "scan/FileScanner.h"
 #include "scan/JsonText.h"
@@ -33,6 +34,19 @@ public:
             "Check a database before sharing it: weak, loose, malformed and overlapping "
             "signatures, and with --clean the records that match clean files");
         command->add_option("DB", databases_, "Database files, read as one")->required();
+        // Answered as soon as it is read, as --help is: no database is needed.
+        command
+            ->add_flag_callback(
+                "--list-rules",
+                [] {
+                    for (const LintRuleEntry& rule : LintRules()) {
+                        std::printf("%s\t%s\t%s\n", rule.id,
+                                    std::string(LintLevelName(rule.level)).c_str(), rule.meaning);
+                    }
+                    throw CLI::Success();
+                },
+                "List every rule: its id, its level and what it finds")
+            ->trigger_on_parse();
         command->add_option("--clean", clean_, "Folder of clean files (walked recursively)");
         command->add_flag("--json", json_,
                           "JSON lines: one a record (its information in bits), one a finding");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "quality/HintCheck.h"
+#include "quality/LintRules.h"
 #include "quality/PatternRules.h"
 #include "quality/Shadowing.h"
 #include "tasks/SharedWork.h"
@@ -53,9 +54,9 @@ LintReport LintStore(const SignatureStore& store, const CodeModel& model, double
         const SignatureRecord& record = *store.GetAt(i);
         std::vector<LintFinding>& found = byRecord[place];
         if (const auto unread = UnreadHintPart(record.Title())) {
-            found.push_back({"bad-hint", LintLevel::Error, i,
-                             "the title's hint holds \"" + *unread +
-                                 "\", which reads back as no anchor or shift"});
+            found.push_back(MakeFinding(LintRule::BadHint, i,
+                                        "the title's hint holds \"" + *unread +
+                                            "\", which reads back as no anchor or shift"));
         }
         ParsedPattern& parsed = patterns[place];
         parsed = ParseBytePattern(record.Signature());
@@ -92,15 +93,16 @@ LintReport LintStore(const SignatureStore& store, const CodeModel& model, double
                                      : "";
         if (!others.empty()) {
             report.findings.push_back(
-                {"ambiguous", LintLevel::Warning, shadowedPlace,
-                 "every file it matches is also identified as " + others + more});
+                MakeFinding(LintRule::Ambiguous, shadowedPlace,
+                            "every file it matches is also identified as " + others + more));
         }
         if (!alike.empty()) {
-            report.findings.push_back({"redundant", LintLevel::Note, shadowedPlace,
-                                       alike +
-                                           " with the same title matches every file this one "
-                                           "matches" +
-                                           (others.empty() ? more : "")});
+            report.findings.push_back(
+                MakeFinding(LintRule::Redundant, shadowedPlace,
+                            alike +
+                                " with the same title matches every file this one "
+                                "matches" +
+                                (others.empty() ? more : "")));
         }
         first = end;
     }
@@ -132,7 +134,7 @@ void AddCleanHits(LintReport& report, const SignatureIndex& index,
         if (static_cast<std::size_t>(hits[i]) > files[i].size()) {
             reason += " ...";
         }
-        report.findings.push_back({"clean-hits", LintLevel::Error, static_cast<int>(i), reason});
+        report.findings.push_back(MakeFinding(LintRule::CleanHits, static_cast<int>(i), reason));
     }
     SortByRecord(report.findings);
 }

@@ -16,10 +16,8 @@ struct LintReport {
     std::vector<PatternStrength> strength;
 };
 
-// The findings that need no files: malformed, bad-hint, weak, wildcard-run,
-// mostly-wildcards, leading-wildcards, trailing-wildcards, ambiguous (a
-// record with another title matches every file this one matches) and
-// redundant (one with the same title does). Strength is priced by
+// The findings of every rule of LintRules that needs no files (all but
+// clean-hits). Strength is priced by
 // `model`, its figures up to `modelBitsUpTo` (enough to judge weakness at
 // least).
 LintReport LintStore(const SignatureStore& store, const CodeModel& model,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "quality/LintRules.h"
 #include "quality/SignatureStrength.h"
 #include "text/BytePattern.h"
 
@@ -40,14 +41,15 @@ std::vector<LintFinding> SignatureFindings(int record, const ParsedPattern& pars
     std::vector<LintFinding> findings;
     if (parsed.fault != PatternFault::None) {
         strength = {};
-        findings.push_back({"malformed", LintLevel::Error, record,
-                            "the signature has " + std::string(PatternFaultText(parsed.fault))});
+        findings.push_back(
+            MakeFinding(LintRule::Malformed, record,
+                        "the signature has " + std::string(PatternFaultText(parsed.fault))));
         return findings;
     }
     const BytePattern& pattern = parsed.pattern;
     strength = StrengthOf(pattern, epOnly, model, std::max(upTo, kBitsToJudge));
     if (strength.Worth() < MinimumBits(epOnly)) {
-        findings.push_back({"weak", LintLevel::Warning, record, StrengthReason(strength, epOnly)});
+        findings.push_back(MakeFinding(LintRule::Weak, record, StrengthReason(strength, epOnly)));
     }
     const std::size_t size = pattern.Size();
     std::size_t leading = 0;
@@ -73,28 +75,29 @@ std::vector<LintFinding> SignatureFindings(int record, const ParsedPattern& pars
     }
     wildcards += leading + trailing;
     if (longestRun > static_cast<std::size_t>(kMaxWildcardRun)) {
-        findings.push_back({"wildcard-run", LintLevel::Warning, record,
-                            std::to_string(longestRun) + " \"??\" in a row from byte " +
-                                std::to_string(longestAt) + " (at most " +
-                                std::to_string(kMaxWildcardRun) + " keep a signature tight)"});
+        findings.push_back(MakeFinding(
+            LintRule::WildcardRun, record,
+            std::to_string(longestRun) + " \"??\" in a row from byte " + std::to_string(longestAt) +
+                " (at most " + std::to_string(kMaxWildcardRun) + " keep a signature tight)"));
     }
     if (wildcards > fixed) {
-        findings.push_back({"mostly-wildcards", LintLevel::Warning, record,
-                            std::to_string(wildcards) + " of its " + std::to_string(size) +
-                                " bytes are \"??\" and only " + std::to_string(fixed) +
-                                " are fixed"});
+        findings.push_back(MakeFinding(LintRule::MostlyWildcards, record,
+                                       std::to_string(wildcards) + " of its " +
+                                           std::to_string(size) + " bytes are \"??\" and only " +
+                                           std::to_string(fixed) + " are fixed"));
     }
     if (leading > 0 && !epOnly) {
-        findings.push_back({"leading-wildcards", LintLevel::Note, record,
-                            "starts with " + std::to_string(leading) +
-                                " \"??\", which a record matched anywhere only pays for"});
+        findings.push_back(
+            MakeFinding(LintRule::LeadingWildcards, record,
+                        "starts with " + std::to_string(leading) +
+                            " \"??\", which a record matched anywhere only pays for"));
     }
     if (trailing > 0) {
-        findings.push_back({"trailing-wildcards", LintLevel::Note, record,
-                            "ends with " + std::to_string(trailing) +
-                                " \"??\", which match anything but need the file to be " +
-                                std::to_string(trailing) + (trailing == 1 ? " byte" : " bytes") +
-                                " longer"});
+        findings.push_back(MakeFinding(
+            LintRule::TrailingWildcards, record,
+            "ends with " + std::to_string(trailing) +
+                " \"??\", which match anything but need the file to be " +
+                std::to_string(trailing) + (trailing == 1 ? " byte" : " bytes") + " longer"));
     }
     return findings;
 }

@@ -291,6 +291,13 @@ TEST_F(RuvoSigScan, LintStatusFollowsTheWorstFindingAndFailOn) {
               "warning weak #1 [Weak]: 16 bits of information (at least 32 wanted): even random "
               "bytes stand so at the entry point of one file in 65536\n");
     EXPECT_EQ(weak.err, "lint: 1 record, 0 errors, 1 warning, 0 notes\n");
+
+    const ProcessResult rules = Run({"lint", "--list-rules"});
+    EXPECT_EQ(rules.status, 0) << rules.err;
+    EXPECT_EQ(rules.out.substr(0, rules.out.find('\n')),
+              "bad-hint\terror\tthe title's hint reads back as no anchor or shift");
+    EXPECT_NE(rules.out.find("\nweak\twarning\t"), std::string::npos) << rules.out;
+    EXPECT_NE(rules.out.find("\nclean-hits\terror\t"), std::string::npos) << rules.out;
 }
 
 // A compiler's start-up code is weak however many bytes it fixes; a damaged
