@@ -26,3 +26,17 @@ std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
     record->SetTitle(titleLine);
     return record;
 }
+
+AppendRefusal AppendRefusalOf(std::string_view signature, std::string_view title,
+                              const SignatureRecord& made) {
+    if (signature.empty()) {
+        return AppendRefusal::EmptySignature;
+    }
+    if (title.empty()) {
+        return AppendRefusal::EmptyTitle;
+    }
+    if (ParseBytePattern(made.Signature()).fault == PatternFault::AllWildcards) {
+        return AppendRefusal::OnlyWildcards;
+    }
+    return AppendRefusal::None;
+}

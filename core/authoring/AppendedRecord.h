@@ -16,3 +16,11 @@ std::unique_ptr<SignatureRecord> MakeAppendedRecord(std::string_view signature,
                                                     std::string_view title, std::string_view anchor,
                                                     std::string_view shift, bool epOnly,
                                                     std::int32_t number);
+
+// Why an Append refuses what it was given, checked in this order: no
+// signature, no title, or a signature that as stored (cut to its field) is
+// wildcards only and would match anything.
+enum class AppendRefusal { None, EmptySignature, EmptyTitle, OnlyWildcards };
+// `made` is MakeAppendedRecord's record from the same texts.
+AppendRefusal AppendRefusalOf(std::string_view signature, std::string_view title,
+                              const SignatureRecord& made);

@@ -19,7 +19,6 @@
 #include "res/resource.h"
 #include "store/DatabaseReader.h"
 #include "store/DatabaseWriter.h"
-#include "text/BytePattern.h"
 #include "ui_OrganizerDialog.h"
 
 namespace {
@@ -310,23 +309,25 @@ void COrganizerDlg::SortBySignature() {
 }
 
 bool COrganizerDlg::AppendNewRecord(const NewRecordText& text, CDialog& from) {
-    if (text.signature.empty()) {
-        MessageBox(from.Window(), "Nothing to do ...", "Empty signature !", MB_ICONERROR | MB_OK);
-        return false;
-    }
-    if (text.title.empty()) {
-        MessageBox(from.Window(), "Gimme a title, plz ...", "Empty title !", MB_ICONERROR | MB_OK);
-        return false;
-    }
     std::unique_ptr<SignatureRecord> record = MakeAppendedRecord(
         text.signature, text.title, text.anchor, text.shift, text.epOnly, store_.GetCount());
-    // Judged as stored, cut to its field.
-    if (ParseBytePattern(record->Signature()).fault == PatternFault::AllWildcards) {
-        MessageBox(from.Window(),
-                   "Only wildcards, it would match anything ...\nChoose another start, or "
-                   "samples of one family.",
-                   "Useless signature !", MB_ICONERROR | MB_OK);
-        return false;
+    switch (AppendRefusalOf(text.signature, text.title, *record)) {
+        case AppendRefusal::EmptySignature:
+            MessageBox(from.Window(), "Nothing to do ...", "Empty signature !",
+                       MB_ICONERROR | MB_OK);
+            return false;
+        case AppendRefusal::EmptyTitle:
+            MessageBox(from.Window(), "Gimme a title, plz ...", "Empty title !",
+                       MB_ICONERROR | MB_OK);
+            return false;
+        case AppendRefusal::OnlyWildcards:
+            MessageBox(from.Window(),
+                       "Only wildcards, it would match anything ...\nChoose another start, or "
+                       "samples of one family.",
+                       "Useless signature !", MB_ICONERROR | MB_OK);
+            return false;
+        case AppendRefusal::None:
+            break;
     }
     return AddNewRecord(std::move(record), from);
 }

@@ -33,4 +33,32 @@ TEST(AppendedRecord, TitleHintSignatureAndFlags) {
     }
 }
 
+// Checked in order; a signature is judged as the record stores it, so one
+// whose only fixed byte lies past the field is wildcards only.
+TEST(AppendedRecord, WhatAnAppendRefuses) {
+    std::string pastTheField;
+    for (int i = 0; i < 2731; ++i) {
+        pastTheField += "?? ";
+    }
+    pastTheField += "41";
+    const struct {
+        std::string signature;
+        std::string title;
+        AppendRefusal refusal;
+    } cases[] = {
+        {"", "", AppendRefusal::EmptySignature},
+        {"60 E8", "", AppendRefusal::EmptyTitle},
+        {"?? ??", "", AppendRefusal::EmptyTitle},
+        {"?? ?? ", "Any", AppendRefusal::OnlyWildcards},
+        {pastTheField, "Any", AppendRefusal::OnlyWildcards},
+        {"?? 4?", "Any", AppendRefusal::None},
+        {"60 E8", "   ", AppendRefusal::None},
+    };
+    for (const auto& c : cases) {
+        const auto made = MakeAppendedRecord(c.signature, c.title, "", "", true, 0);
+        EXPECT_EQ(AppendRefusalOf(c.signature, c.title, *made), c.refusal)
+            << c.signature.substr(0, 20) << " / " << c.title;
+    }
+}
+
 }  // namespace
