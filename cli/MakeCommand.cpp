@@ -184,10 +184,8 @@ private:
             }
             const ShortestSignature found = Shortest(pattern, *cleanTargets_);
             // A clean file not read is a clean file the cut was not checked against.
-            if (ReportUnreadable(found.unreadable) > 0) {
-                return Fail(kExitFailure,
-                            "some clean files could not be read, so the signature was not cut; "
-                            "make them readable or leave them out.");
+            if (const int unread = ReportUnreadable(found.unreadable); unread > 0) {
+                return Fail(kExitFailure, UnreadCleanText(static_cast<std::size_t>(unread)) + ".");
             }
             pattern = found.signature;
         }

@@ -73,9 +73,6 @@ std::string SplitSummaryText(std::size_t files, const MeasuredSplit& split,
         text += "; no clean folder was given, so the records are not cut";
     } else {
         text += "; each record cut against " + Count(cleanFiles, "clean file", "clean files");
-        if (split.unreadableClean > 0) {
-            text += " (" + std::to_string(split.unreadableClean) + " not read)";
-        }
     }
     if (const std::size_t weak = counted([](const auto& group) { return group.weak; }); weak > 0) {
         text += "; " + Count(weak, "record is", "records are") + " weak";

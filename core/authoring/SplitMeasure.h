@@ -25,7 +25,8 @@ struct MeasuredGroup {
 
 struct MeasuredSplit {
     std::vector<MeasuredGroup> groups;
-    std::size_t unreadableClean = 0;  // clean files that could not be read
+    // Clean files that could not be read: the cuts were not checked against them.
+    std::size_t unreadableClean = 0;
 };
 
 // Each group's pattern cut to its shortest beginning no clean file holds

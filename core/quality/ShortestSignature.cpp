@@ -155,6 +155,13 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
     return result;
 }
 
+std::string UnreadCleanText(std::size_t unreadable) {
+    return std::to_string(unreadable) + (unreadable == 1 ? " clean file" : " clean files") +
+           " could not be read, so the signature was not cut; make " +
+           (unreadable == 1 ? "it" : "them") + " readable or leave " +
+           (unreadable == 1 ? "it" : "them") + " out";
+}
+
 std::string ShortestOutcomeText(const ShortestSignature& found, int minimumBits) {
     if (found.cleanHitsByLength.empty()) {
         return "the signature fixes no byte, so it was not cut";

@@ -32,6 +32,10 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
                                         const std::vector<ScanTarget>& clean, int minimumBits,
                                         const CodeModel& model);
 
+// Why a cut is refused whenever a clean file could not be read: it was not
+// checked against that file. One sentence with the count, no full stop.
+std::string UnreadCleanText(std::size_t unreadable);
+
 // What was chosen, in one sentence: the shortest clean beginning with its
 // bits, or that none carries `minimumBits` and is clean, or that nothing
 // was cut.

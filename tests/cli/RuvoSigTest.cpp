@@ -170,6 +170,10 @@ TEST_F(RuvoSig, MakeShortestCutsToTheFirstLengthNoCleanFileHolds) {
         Run({"make", "--ep", "--length", "9", "--clean", "no-such", "--shortest", "samples"});
     EXPECT_EQ(unread.status, 1) << "a clean file not read is a cut not checked";
     EXPECT_TRUE(unread.out.empty());
+    EXPECT_NE(unread.err.find("1 clean file could not be read, so the signature was not cut; "
+                              "make it readable or leave it out."),
+              std::string::npos)
+        << unread.err;
 }
 
 TEST_F(RuvoSig, MakePrintsThePatternOrTheRecord) {

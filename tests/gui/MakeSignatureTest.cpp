@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <regex>
 
-#include "widgets/CleanHitsPlot.h"
 #include "dialogs/MakeSignatureDlg.h"
 #include "gui/OrganizerFixture.h"
 #include "platform/AnsiCodec.h"
@@ -21,6 +20,7 @@
 #include "support/ProcessRunner.h"
 #include "text/BytePattern.h"
 #include "text/SignatureDump.h"
+#include "widgets/CleanHitsPlot.h"
 
 namespace {
 
@@ -340,6 +340,24 @@ TEST_F(MakeDialog, ShortestCutsTheSignatureAsTheCoreDoesAndAppendTakesTheCut) {
     MakeClick(IDOK);
     ASSERT_EQ(dialog_.Store().GetCount(), 1);
     EXPECT_EQ(dialog_.Store().GetAt(0)->Signature(), expected.signature);
+}
+
+// The window refuses a cut as ruvo-sig make --shortest does: a clean file
+// not read is one the cut was not checked against.
+TEST_F(MakeDialog, ShortestAndSplitRefuseACutSomeCleanFileWasNotReadFor) {
+    Sample("a.exe", PeWithCode("55 8B EC 6A FF 11 22 33 44"));
+    MakeAtEntryPoint();
+    const std::string before = make_.AppendedSignature();
+    ASSERT_FALSE(before.empty());
+    Set(IDC_CLEAN_FOLDER, dir_.File("no-such"));
+    MakeClick(IDC_SHORTEST);
+    MakeClick(IDC_SPLIT);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Not cut !", "Not cut !"}));
+    EXPECT_EQ(platform_->messages[0].text,
+              "1 clean file could not be read, so the signature was not cut; make it readable "
+              "or leave it out ...");
+    EXPECT_EQ(make_.AppendedSignature(), before);
+    EXPECT_TRUE(platform_->modalCaptions.empty()) << "no list of families";
 }
 
 TEST_F(MakeDialog, AnotherMakeForgetsTheCut) {

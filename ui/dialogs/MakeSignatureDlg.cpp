@@ -5,7 +5,6 @@
 
 #include "authoring/SplitMeasure.h"
 #include "authoring/SplitProposal.h"
-#include "widgets/CleanHitsPlot.h"
 #include "dialogs/SplitGroupsDlg.h"
 #include "platform/PlatformService.h"
 #include "platform/WaitCursor.h"
@@ -18,6 +17,7 @@
 #include "scan/ScanTargets.h"
 #include "text/SignatureDump.h"
 #include "ui_MakeSignatureDialog.h"
+#include "widgets/CleanHitsPlot.h"
 
 namespace {
 
@@ -240,6 +240,10 @@ void CMakeSignatureDlg::OnSplit() {
     MeasuredSplit split = MeasureSplit(samples, ProposeGroups(samples, request.autoLength), epOnly,
                                        clean, ActiveCodeModel());
     EndWaitCursor();
+    if (split.unreadableClean > 0) {
+        ShowUnreadClean(split.unreadableClean);
+        return;
+    }
     const std::string summary = SplitSummaryText(samples.size(), split, clean.size());
     CSplitGroupsDlg groups(host_, std::move(split.groups), summary,
                            {GetDlgItemText(IDC_TITLE), anchors_.GetItemText(anchors_.GetCurSel()),
@@ -289,6 +293,12 @@ void CMakeSignatureDlg::OnBrowseClean() {
     BrowseForFolderInto(IDC_CLEAN_FOLDER, "Clean files the signature must not match");
 }
 
+void CMakeSignatureDlg::ShowUnreadClean(std::size_t unreadable) {
+    std::string text = UnreadCleanText(unreadable);
+    text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+    ShowError(Window(), text + " ...", "Not cut !");
+}
+
 void CMakeSignatureDlg::OnShortest() {
     if (running_) {
         return;
@@ -315,6 +325,11 @@ void CMakeSignatureDlg::OnShortest() {
         ShowError(Window(), folder + " holds no file to compare with ...", "No clean files !");
         return;
     }
+    // A clean file not read is one the cut was not checked against.
+    if (!found.unreadable.empty()) {
+        ShowUnreadClean(found.unreadable.size());
+        return;
+    }
     shortened_ = found.signature;
     dump_.SetWindowText(FormatSignatureDump(shortened_));
     if (CleanHitsPlot* plot = Plot()) {
@@ -322,9 +337,6 @@ void CMakeSignatureDlg::OnShortest() {
     }
     std::string outcome = ShortestOutcomeText(found, minimum);
     outcome.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(outcome.front())));
-    if (!found.unreadable.empty()) {
-        outcome += " (" + std::to_string(found.unreadable.size()) + " clean files not read)";
-    }
     progress_.SetWindowText(outcome);
     progress_.ShowWindow(true);
 }

@@ -56,6 +56,8 @@ private:
     CleanHitsPlot* Plot() const;
     // Cuts the made signature to its shortest beginning no clean file holds.
     void OnShortest();
+    // The box that refuses a cut some clean files were not read for.
+    void ShowUnreadClean(std::size_t unreadable);
     // Groups the samples into families and lists a record for each to append.
     void OnSplit();
 

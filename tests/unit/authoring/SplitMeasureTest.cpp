@@ -64,11 +64,10 @@ TEST(SplitMeasure, AFamilyOfOperandsAloneGivesNoRecordAndTheSummarySaysSo) {
     EXPECT_EQ(groups[0].files, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(groups[0].pattern, "") << "wildcards alone would match anything";
 
-    MeasuredSplit split = MeasureSplit(samples, groups, true, {}, kUniform);
-    split.unreadableClean = 2;
+    const MeasuredSplit split = MeasureSplit(samples, groups, true, {}, kUniform);
     EXPECT_EQ(SplitSummaryText(2, split, 1),
               "2 files in 1 family, 1 of which shares no byte and gives no record; each record "
-              "cut against 1 clean file (2 not read).");
+              "cut against 1 clean file.");
     EXPECT_EQ(GroupTitle("Pack", 0), "Pack (group 1)");
 }
 
