@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "gui/OrganizerFixture.h"
 #include "dialogs/ViewSignatureDlg.h"
+#include "gui/OrganizerFixture.h"
 #include "platform/Win32Constants.h"
 
 namespace {

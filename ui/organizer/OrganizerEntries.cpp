@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "organizer/OrganizerDlg.h"
 #include "dialogs/ViewSignatureDlg.h"
+#include "organizer/OrganizerDlg.h"
 #include "platform/Menu.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "platform/ReportColumn.h"
 #include "store/RecordSortKeys.h"
 #include "store/SignatureRecord.h"
-#include "platform/ReportColumn.h"
 
 // The five columns of the record list, in order.
 enum class RecordColumn { Number, EpOnly, Size, Title, Signature };
