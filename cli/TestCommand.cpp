@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <iostream>
 #include <iterator>
 
@@ -13,6 +12,7 @@
 #include "scan/FileScanner.h"
 #include "scan/HitReport.h"
 #include "scan/HitReportJson.h"
+#include "scan/HitReportText.h"
 #include "scan/ScanLines.h"
 #include "scan/SignatureIndex.h"
 
@@ -45,32 +45,26 @@ public:
             return kExitFailure;
         }
         const SignatureIndex index(*store);
-        CheckResult run;
-        if (fromScan_.empty()) {
-            ScanProgress progress;
-            const TerminalProgress shown(progress);
-            run = RunCheck(index, {samples_, clean_}, progress);
-        } else if (!ReadScans(index, run)) {
-            return kExitFailure;
-        }
-
         std::unique_ptr<SignatureStore> oldStore;
         std::unique_ptr<SignatureIndex> oldIndex;
-        std::vector<FileScan> before;
         if (!baseline_.empty()) {
             oldStore = Load(baseline_);
             if (!oldStore) {
                 return kExitFailure;
             }
             oldIndex = std::make_unique<SignatureIndex>(*oldStore);
-            before = ScanFiles(run.AllTargets(), *oldIndex);
         }
-        const HitReport report =
-            oldIndex ? MakeHitReport(index, run.samples, run.clean, oldIndex.get(), before)
-                     : run.report;
-        ReportUnreadable(report.unreadable);
-        if (const int status = PrintOutput(json_ ? HitReportJson(index, report, run.Extent())
-                                                 : Table(index, report));
+        CheckResult run;
+        if (fromScan_.empty()) {
+            ScanProgress progress;
+            const TerminalProgress shown(progress);
+            run = RunCheckReport(index, {samples_, clean_}, progress, oldIndex.get());
+        } else if (!ReadScans(index, oldIndex.get(), run)) {
+            return kExitFailure;
+        }
+        ReportUnreadable(run.report.unreadable);
+        if (const int status = PrintOutput(json_ ? HitReportJson(index, run.report, run.Extent())
+                                                 : HitReportText(index, run.report, baseline_));
             status != 0) {
             return status;
         }
@@ -79,7 +73,8 @@ public:
 
 private:
     // The files of both folders as the scan lines of --from-scan tell them.
-    bool ReadScans(const SignatureIndex& index, CheckResult& run) const {
+    bool ReadScans(const SignatureIndex& index, const SignatureIndex* baseline,
+                   CheckResult& run) const {
         ListCheckFiles({samples_, clean_}, run);
         std::string lines;
         for (const std::string& path : fromScan_) {
@@ -108,7 +103,7 @@ private:
                            std::make_move_iterator(cleanFrom));
         run.clean.assign(std::make_move_iterator(cleanFrom),
                          std::make_move_iterator(read.scans.end()));
-        CompleteCheck(index, run);
+        TallyCheck(index, run, baseline);
         return true;
     }
 
@@ -116,57 +111,6 @@ private:
         LoadCounts counts;
         std::string rejects;
         return LoadSortedStore({path}, "", counts, rejects);
-    }
-
-    static std::string Line(const char* format, int number, int samples, int clean) {
-        char text[64];
-        std::snprintf(text, sizeof text, format, number, samples, clean);
-        return text;
-    }
-
-    std::string Table(const SignatureIndex& index, const HitReport& report) const {
-        std::string out = "number  samples    clean  title\n";
-        for (int i = 0; i < index.RecordCount(); ++i) {
-            const HitReport::Tally& tally = report.tallies[static_cast<std::size_t>(i)];
-            out += Line("%6d  %7d  %7d  ", index.Record(i).number, tally.samples, tally.clean);
-            out.append(index.Record(i).Title()).append("\n");
-        }
-        out += "\nrecords that hit nothing: " + std::to_string(report.silent.size()) + "\n";
-        for (const int record : report.silent) {
-            AppendRecord(out, index.Record(record), "");
-        }
-        out += "records that hit clean files: " + std::to_string(report.noisy.size()) + "\n";
-        for (const int record : report.noisy) {
-            const int hits = report.tallies[static_cast<std::size_t>(record)].clean;
-            AppendRecord(
-                out, index.Record(record),
-                " (" + std::to_string(hits) + (hits == 1 ? " clean file)" : " clean files)"));
-        }
-        out += "samples no record identifies: " + std::to_string(report.unidentified.size()) + "\n";
-        for (const std::string& path : report.unidentified) {
-            out.append("  ").append(path).append("\n");
-        }
-        if (!baseline_.empty()) {
-            out += "files identified otherwise than by " + baseline_ + ": " +
-                   std::to_string(report.changes.size()) + "\n";
-            for (const HitReport::Change& change : report.changes) {
-                out.append("  ").append(change.path).append("\n");
-                for (const std::string& title : change.added) {
-                    out.append("    + ").append(title).append("\n");
-                }
-                for (const std::string& title : change.lost) {
-                    out.append("    - ").append(title).append("\n");
-                }
-            }
-        }
-        out += "files not read: " + std::to_string(report.unreadable.size()) + "\n";
-        return out;
-    }
-
-    static void AppendRecord(std::string& out, const SignatureRecord& record,
-                             const std::string& after) {
-        out.append("  ").append(std::to_string(record.number)).append(" ");
-        out.append(record.Title()).append(after).append("\n");
     }
 
     std::string database_;

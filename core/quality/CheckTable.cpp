@@ -112,7 +112,7 @@ std::string CheckSummary(const CheckResult& result) {
     summary +=
         result.cleanSkipped
             ? " Clean files not reached."
-            : " Records with clean hits: " + std::to_string(result.report.noisy.size()) + ".";
+            : " Records that hit clean files: " + std::to_string(result.report.noisy.size()) + ".";
     summary += " Records that hit nothing: " + std::to_string(result.report.silent.size()) + ".";
     if (!result.report.unreadable.empty()) {
         summary += " Files not read: " + std::to_string(result.report.unreadable.size()) + ".";

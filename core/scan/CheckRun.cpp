@@ -20,18 +20,20 @@ void ListCheckFiles(const CheckFolders& folders, CheckResult& result,
     result.cleanFiles = result.cleanTargets.size();
 }
 
-void CompleteCheck(const SignatureIndex& index, CheckResult& result) {
+void TallyCheck(const SignatureIndex& index, CheckResult& result, const SignatureIndex* baseline) {
     result.samplesRead = result.samples.size();
     result.cleanRead = result.clean.size();
     result.samplesIdentified = 0;
     for (const FileScan& scan : result.samples) {
         result.samplesIdentified += scan.records.empty() ? 0 : 1;
     }
-    result.report = MakeHitReport(index, result.samples, result.clean, nullptr, {});
+    const std::vector<FileScan> before =
+        baseline != nullptr ? ScanFiles(result.AllTargets(), *baseline) : std::vector<FileScan>{};
+    result.report = MakeHitReport(index, result.samples, result.clean, baseline, before);
 }
 
-CheckResult RunCheck(const SignatureIndex& index, const CheckFolders& folders,
-                     ScanProgress& progress) {
+CheckResult RunCheckReport(const SignatureIndex& index, const CheckFolders& folders,
+                           ScanProgress& progress, const SignatureIndex* baseline) {
     CheckResult result;
     ListCheckFiles(folders, result, &progress);
     progress.SetTotal(result.sampleFiles + result.cleanFiles);
@@ -41,6 +43,6 @@ CheckResult RunCheck(const SignatureIndex& index, const CheckFolders& folders,
         result.clean = ScanFiles(result.cleanTargets, index, 0, &progress);
     }
     result.stopped = progress.Stopping();
-    CompleteCheck(index, result);
+    TallyCheck(index, result, baseline);
     return result;
 }

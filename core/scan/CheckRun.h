@@ -41,12 +41,15 @@ struct CheckResult {
 void ListCheckFiles(const CheckFolders& folders, CheckResult& result,
                     const ScanProgress* progress = nullptr);
 
-// The counts and the report of `result`'s samples and clean files, however
-// they were scanned.
-void CompleteCheck(const SignatureIndex& index, CheckResult& result);
+// Counts `result`'s samples and clean files, however they were scanned, and
+// makes its report; with `baseline` (an older database's index) the report
+// also lists the files that one identifies otherwise, read again for it.
+void TallyCheck(const SignatureIndex& index, CheckResult& result,
+                const SignatureIndex* baseline = nullptr);
 
-// What `ruvo-sig test` reports, without a baseline: the samples, then the
-// clean files, scanned on every core with `progress` counting them. Once
-// the progress is stopped, the report covers the files read before.
-CheckResult RunCheck(const SignatureIndex& index, const CheckFolders& folders,
-                     ScanProgress& progress);
+// What `ruvo-sig test` and the Check window report: the samples, then the
+// clean files, scanned on every core with `progress` counting them, then
+// tallied (against `baseline` when given). Once the progress is stopped,
+// the report covers the files read before.
+CheckResult RunCheckReport(const SignatureIndex& index, const CheckFolders& folders,
+                           ScanProgress& progress, const SignatureIndex* baseline = nullptr);

@@ -147,7 +147,7 @@ TEST_F(CheckWindow, TheRunGivesWhatRuvoSigTestReportsAndMarksTheCleanHit) {
     EXPECT_EQ(nothing.clean, 0);
     EXPECT_EQ(check.Unidentified(), std::vector<std::string>{Samples() + "/s3.exe"});
     EXPECT_EQ(check.GetDlgItemText(IDC_CHECK_SUMMARY),
-              "Samples identified: 2 of 3. Records with clean hits: 1. Records that hit "
+              "Samples identified: 2 of 3. Records that hit clean files: 1. Records that hit "
               "nothing: 1.");
     // The table shows the rows: the marked one on its warning background.
     auto* table = ControlOf<ReportListView>(check, IDC_CHECK_TABLE);

@@ -255,7 +255,7 @@ void CCheckSignaturesDlg::OnRun() {
             RunOutcome outcome;
             try {
                 const SignatureIndex index(*store);
-                const CheckResult result = RunCheck(index, folders, *progress);
+                const CheckResult result = RunCheckReport(index, folders, *progress);
                 // Without a clean folder there are no clean counts to show, not zeros.
                 outcome.rows =
                     RunRows(index, result.report, result.cleanSkipped || folders.clean.empty());

@@ -114,9 +114,10 @@ TEST_F(CheckTableTest, TheSummarySaysWhereARunStopped) {
     result.report.silent = {0};
     result.report.unreadable.resize(1);
     result.stopped = true;
-    EXPECT_EQ(CheckSummary(result),
-              "Samples identified: 7 of 10. Records with clean hits: 2. Records that hit nothing: "
-              "1. Files not read: 1. Stopped after 12 of 40 files.");
+    EXPECT_EQ(
+        CheckSummary(result),
+        "Samples identified: 7 of 10. Records that hit clean files: 2. Records that hit nothing: "
+        "1. Files not read: 1. Stopped after 12 of 40 files.");
     result.cleanRead = 0;
     result.cleanSkipped = true;
     result.report.unreadable.clear();
