@@ -62,7 +62,7 @@ public:
         } else if (!ReadScans(index, oldIndex.get(), run)) {
             return kExitFailure;
         }
-        ReportUnreadable(run.report.unreadable);
+        ReportUnreadable(run.report.notRead);
         if (const int status = PrintOutput(json_ ? HitReportJson(index, run.report, run.Extent())
                                                  : HitReportText(index, run.report, baseline_));
             status != 0) {

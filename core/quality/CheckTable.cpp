@@ -109,13 +109,13 @@ void SortRows(std::vector<CheckRow>& rows, CheckColumn column, bool descending) 
 std::string CheckSummary(const CheckResult& result) {
     std::string summary = "Samples identified: " + std::to_string(result.samplesIdentified) +
                           " of " + std::to_string(result.samplesRead) + ".";
+    summary += result.cleanSkipped ? " Clean files not reached."
+                                   : " Records that hit clean files: " +
+                                         std::to_string(result.report.hitClean.size()) + ".";
     summary +=
-        result.cleanSkipped
-            ? " Clean files not reached."
-            : " Records that hit clean files: " + std::to_string(result.report.noisy.size()) + ".";
-    summary += " Records that hit nothing: " + std::to_string(result.report.silent.size()) + ".";
-    if (!result.report.unreadable.empty()) {
-        summary += " Files not read: " + std::to_string(result.report.unreadable.size()) + ".";
+        " Records that hit nothing: " + std::to_string(result.report.hitNothing.size()) + ".";
+    if (!result.report.notRead.empty()) {
+        summary += " Files not read: " + std::to_string(result.report.notRead.size()) + ".";
     }
     if (result.stopped) {
         summary += " Stopped after " + std::to_string(result.samplesRead + result.cleanRead) +

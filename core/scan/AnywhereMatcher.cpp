@@ -135,7 +135,7 @@ AnywhereMatcher::AnywhereMatcher(std::vector<const BytePattern*> patterns)
         const Member member{id, anchor.offset};
         if (anchor.pair) {
             const std::uint32_t key = first | std::uint32_t{pattern.value[anchor.offset + 1]} << 8;
-            hits_[key] = 1;
+            anchorPairs_[key] = 1;
             anchored.push_back({key, member});
             continue;
         }
@@ -144,7 +144,7 @@ AnywhereMatcher::AnywhereMatcher(std::vector<const BytePattern*> patterns)
         for (std::uint32_t b = 0; b < 256; ++b) {
             if ((b & mask) == first) {
                 for (std::uint32_t next = 0; next < 256; ++next) {
-                    hits_[b | next << 8] = 1;
+                    anchorPairs_[b | next << 8] = 1;
                 }
                 anchored.push_back({kByteKeys + b, member});
             }
@@ -307,7 +307,7 @@ void AnywhereMatcher::Match(std::span<const std::uint8_t> file, AnywhereScratch&
         return;
     }
     const std::uint8_t* bytes = file.data();
-    const std::uint8_t* hits = hits_.data();
+    const std::uint8_t* anchorPairs = anchorPairs_.data();
     const std::size_t size = file.size();
     std::size_t at = 0;
     // Eight positions at a time while their pairs lie in the file.
@@ -316,10 +316,11 @@ void AnywhereMatcher::Match(std::span<const std::uint8_t> file, AnywhereScratch&
         std::uint64_t word;
         std::memcpy(&word, bytes + at, sizeof word);
         const std::uint64_t ninth = bytes[at + 8];
-        const std::uint8_t h[8] = {hits[word & 0xFFFF],         hits[(word >> 8) & 0xFFFF],
-                                   hits[(word >> 16) & 0xFFFF], hits[(word >> 24) & 0xFFFF],
-                                   hits[(word >> 32) & 0xFFFF], hits[(word >> 40) & 0xFFFF],
-                                   hits[(word >> 48) & 0xFFFF], hits[word >> 56 | ninth << 8]};
+        const std::uint8_t h[8] = {
+            anchorPairs[word & 0xFFFF],         anchorPairs[(word >> 8) & 0xFFFF],
+            anchorPairs[(word >> 16) & 0xFFFF], anchorPairs[(word >> 24) & 0xFFFF],
+            anchorPairs[(word >> 32) & 0xFFFF], anchorPairs[(word >> 40) & 0xFFFF],
+            anchorPairs[(word >> 48) & 0xFFFF], anchorPairs[word >> 56 | ninth << 8]};
         if ((h[0] | h[1] | h[2] | h[3] | h[4] | h[5] | h[6] | h[7]) == 0) {
             at += 8;
             continue;

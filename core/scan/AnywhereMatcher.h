@@ -115,7 +115,7 @@ private:
     std::size_t reach_ = 0;  // the longest pattern
 
     // Non-zero for the pairs (first byte low) at which some anchor is hit.
-    std::vector<std::uint8_t> hits_ = std::vector<std::uint8_t>(0x10000, 0);
+    std::vector<std::uint8_t> anchorPairs_ = std::vector<std::uint8_t>(0x10000, 0);
     // Groups by key: those of pair p are [groupsOf_[p], groupsOf_[p + 1]),
     // those of byte b follow at 0x10000 + b.
     std::vector<std::uint32_t> groupsOf_;

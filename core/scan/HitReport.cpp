@@ -33,7 +33,7 @@ HitReport MakeHitReport(const SignatureIndex& index, const std::vector<FileScan>
             ++report.tallies[static_cast<std::size_t>(record)].samples;
         }
         if (scan.Unread()) {
-            report.unreadable.push_back(scan);
+            report.notRead.push_back(scan);
         } else if (scan.records.empty()) {
             report.unidentified.push_back(scan.path);
         }
@@ -43,16 +43,16 @@ HitReport MakeHitReport(const SignatureIndex& index, const std::vector<FileScan>
             ++report.tallies[static_cast<std::size_t>(record)].clean;
         }
         if (scan.Unread()) {
-            report.unreadable.push_back(scan);
+            report.notRead.push_back(scan);
         }
     }
     for (int record = 0; record < index.RecordCount(); ++record) {
         const HitReport::Tally& tally = report.tallies[static_cast<std::size_t>(record)];
         if (tally.samples == 0 && tally.clean == 0) {
-            report.silent.push_back(record);
+            report.hitNothing.push_back(record);
         }
         if (tally.clean > 0) {
-            report.noisy.push_back(record);
+            report.hitClean.push_back(record);
         }
     }
     if (baselineIndex != nullptr) {

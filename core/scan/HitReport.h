@@ -21,11 +21,11 @@ struct HitReport {
     };
 
     std::vector<Tally> tallies;             // per record of the index, in its order
-    std::vector<int> silent;                // records that hit no file at all
-    std::vector<int> noisy;                 // records that hit a clean file
+    std::vector<int> hitNothing;            // records that hit no file at all
+    std::vector<int> hitClean;              // records that hit a clean file
     std::vector<std::string> unidentified;  // samples no record matches
     std::vector<Change> changes;            // against the baseline, when there is one
-    std::vector<FileScan> unreadable;       // files that could not be read
+    std::vector<FileScan> notRead;          // files that could not be read
 };
 
 // `samples` and `clean` are the scans of the two sets of files by `index`;

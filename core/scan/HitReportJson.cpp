@@ -69,15 +69,15 @@ std::string HitReportJson(const SignatureIndex& index, const HitReport& report,
             .append(std::to_string(tally.clean))
             .append("}");
     }
-    out.append("],\n \"hit_nothing\": ").append(Numbers(index, report.silent, rank));
-    out.append(",\n \"hit_clean\": ").append(Numbers(index, report.noisy, rank));
-    out.append(",\n \"unidentified\": ").append(JsonList(report.unidentified, JsonFromPath));
+    out.append("],\n \"hit_nothing\": ").append(Numbers(index, report.hitNothing, rank));
+    out.append(",\n \"hit_clean\": ").append(Numbers(index, report.hitClean, rank));
+    out.append(",\n \"unidentified\": ").append(JsonList(report.unidentified, JsonFromBytes));
     out.append(",\n \"changes\": [");
     for (std::size_t i = 0; i < report.changes.size(); ++i) {
         const HitReport::Change& change = report.changes[i];
         out.append(i == 0 ? "\n  " : ",\n  ")
             .append("{\"path\": ")
-            .append(JsonFromPath(change.path))
+            .append(JsonFromBytes(change.path))
             .append(", \"added\": ")
             .append(JsonList(change.added, JsonFromTitle))
             .append(", \"lost\": ")
@@ -85,10 +85,10 @@ std::string HitReportJson(const SignatureIndex& index, const HitReport& report,
             .append("}");
     }
     std::vector<std::string> unreadable;
-    for (const FileScan& scan : report.unreadable) {
+    for (const FileScan& scan : report.notRead) {
         unreadable.push_back(scan.path);
     }
-    out.append("],\n \"not_read\": ").append(JsonList(unreadable, JsonFromPath));
+    out.append("],\n \"not_read\": ").append(JsonList(unreadable, JsonFromBytes));
     out.append(",\n \"complete\": ").append(extent.complete ? "true" : "false");
     out.append(", \"files_read\": ").append(std::to_string(extent.filesRead));
     out.append(", \"files_listed\": ").append(std::to_string(extent.filesListed));

@@ -25,12 +25,12 @@ std::string HitReportText(const SignatureIndex& index, const HitReport& report,
         out += Line("%6d  %7d  %7d  ", index.Record(i).number, tally.samples, tally.clean);
         out.append(index.Record(i).Title()).append("\n");
     }
-    out += "\nrecords that hit nothing: " + std::to_string(report.silent.size()) + "\n";
-    for (const int record : report.silent) {
+    out += "\nrecords that hit nothing: " + std::to_string(report.hitNothing.size()) + "\n";
+    for (const int record : report.hitNothing) {
         AppendRecord(out, index.Record(record), "");
     }
-    out += "records that hit clean files: " + std::to_string(report.noisy.size()) + "\n";
-    for (const int record : report.noisy) {
+    out += "records that hit clean files: " + std::to_string(report.hitClean.size()) + "\n";
+    for (const int record : report.hitClean) {
         const int hits = report.tallies[static_cast<std::size_t>(record)].clean;
         AppendRecord(out, index.Record(record),
                      " (" + std::to_string(hits) + (hits == 1 ? " clean file)" : " clean files)"));
@@ -52,6 +52,6 @@ std::string HitReportText(const SignatureIndex& index, const HitReport& report,
             }
         }
     }
-    out += "files not read: " + std::to_string(report.unreadable.size()) + "\n";
+    out += "files not read: " + std::to_string(report.notRead.size()) + "\n";
     return out;
 }

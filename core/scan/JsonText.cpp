@@ -43,13 +43,13 @@ std::string JsonFromTitle(std::string_view text) {
     return out;
 }
 
-std::string JsonFromPath(std::string_view path) {
+std::string JsonFromBytes(std::string_view bytes) {
     std::string out = "\"";
-    for (std::size_t at = 0; at < path.size();) {
+    for (std::size_t at = 0; at < bytes.size();) {
         std::uint32_t code = 0;
-        const std::size_t length = DecodeUtf8(path, at, code);
+        const std::size_t length = DecodeUtf8(bytes, at, code);
         if (length == 0) {
-            AppendCodePoint(out, static_cast<unsigned char>(path[at]));
+            AppendCodePoint(out, static_cast<unsigned char>(bytes[at]));
             ++at;
         } else {
             AppendCodePoint(out, code);

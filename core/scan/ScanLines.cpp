@@ -64,7 +64,7 @@ std::optional<std::int32_t> LeadingNumber(std::string_view text, bool allowMinus
 }  // namespace
 
 std::string ScanMatchLine(const std::string& path, const SignatureRecord& record) {
-    return "{\"path\": " + JsonFromPath(path) + ", \"number\": " + std::to_string(record.number) +
+    return "{\"path\": " + JsonFromBytes(path) + ", \"number\": " + std::to_string(record.number) +
            ", \"title\": " + JsonFromTitle(record.Title()) + "}\n";
 }
 
@@ -74,8 +74,8 @@ std::string UnreadReason(const FileScan& scan) {
 
 std::string ScanUnreadLine(const FileScan& scan) {
     const int error = scan.notRegular ? 0 : scan.error;
-    return "{\"path\": " + JsonFromPath(scan.path) + ", \"errno\": " + std::to_string(error) +
-           ", \"error\": " + JsonFromPath(UnreadReason(scan)) + "}\n";
+    return "{\"path\": " + JsonFromBytes(scan.path) + ", \"errno\": " + std::to_string(error) +
+           ", \"error\": " + JsonFromBytes(UnreadReason(scan)) + "}\n";
 }
 
 std::optional<ScanLine> ParseScanLine(std::string_view line) {
@@ -121,7 +121,7 @@ ScansFromLines ReadScanLines(const std::vector<ScanTarget>& targets, const Signa
     std::unordered_map<std::string, std::vector<std::size_t>> byPath;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         read.scans[i].path = targets[i].path;
-        byPath[JsonFromPath(targets[i].path)].push_back(i);
+        byPath[JsonFromBytes(targets[i].path)].push_back(i);
     }
     std::unordered_map<std::int32_t, int> byNumber;
     for (int i = 0; i < index.RecordCount(); ++i) {

@@ -66,11 +66,10 @@ void COrganizerDlg::SearchOnce() {
 }
 
 void COrganizerDlg::UseOrder(RecordColumn column) {
-    const RecordSortKey key = RecordColumnSortKey(column);
-    if (store_.GetCompare() == SortKeyEntry(key).compare) {
+    if (store_.GetCompare() == SortKeyEntry(column).compare) {
         return;
     }
-    SortStore(store_, key);
+    SortStore(store_, column);
     SetSortColumn(column);
     recordList_.RedrawItems(0, store_.GetCount());
     UpdateSelectionStatus();

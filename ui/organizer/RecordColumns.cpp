@@ -12,11 +12,6 @@ const std::array<ReportColumn, kRecordColumnCount> kRecordColumns = {{
     {"Signature (Limited to 512 chrs due M$ Fuck)", ColumnAlignment::Left, 2100},
 }};
 
-RecordSortKey RecordColumnSortKey(RecordColumn column) {
-    // The sort keys are listed in the order of the columns.
-    return RecordSortKeys()[static_cast<std::size_t>(column)].key;
-}
-
 std::string RecordCellText(const SignatureRecord& record, RecordColumn column) {
     char text[32];
     switch (column) {

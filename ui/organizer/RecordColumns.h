@@ -7,14 +7,12 @@
 #include "store/RecordSortKeys.h"
 #include "store/SignatureRecord.h"
 
-// The five columns of the record list, in order.
-enum class RecordColumn { Number, EpOnly, Size, Title, Signature };
+// The five columns of the record list, in order: each sorts the store by the
+// key of its name.
+using RecordColumn = RecordSortKey;
 inline constexpr int kRecordColumnCount = 5;
 
 extern const std::array<ReportColumn, kRecordColumnCount> kRecordColumns;
-
-// The order a click on the column's header sorts the store in.
-RecordSortKey RecordColumnSortKey(RecordColumn column);
 
 // The text of a record's cell in a column.
 std::string RecordCellText(const SignatureRecord& record, RecordColumn column);

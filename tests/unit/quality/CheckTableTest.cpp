@@ -110,9 +110,9 @@ TEST_F(CheckTableTest, TheSummarySaysWhereARunStopped) {
     result.samplesRead = 10;
     result.cleanRead = 2;
     result.samplesIdentified = 7;
-    result.report.noisy = {1, 2};
-    result.report.silent = {0};
-    result.report.unreadable.resize(1);
+    result.report.hitClean = {1, 2};
+    result.report.hitNothing = {0};
+    result.report.notRead.resize(1);
     result.stopped = true;
     EXPECT_EQ(
         CheckSummary(result),
@@ -120,7 +120,7 @@ TEST_F(CheckTableTest, TheSummarySaysWhereARunStopped) {
         "1. Files not read: 1. Stopped after 12 of 40 files.");
     result.cleanRead = 0;
     result.cleanSkipped = true;
-    result.report.unreadable.clear();
+    result.report.notRead.clear();
     EXPECT_EQ(CheckSummary(result),
               "Samples identified: 7 of 10. Clean files not reached. Records that hit nothing: 1. "
               "Stopped after 10 of 40 files.");

@@ -33,11 +33,11 @@ TEST_F(HitReportTest, TalliesSilentNoisyUnidentifiedAndChanges) {
     EXPECT_EQ(report.tallies[static_cast<std::size_t>(good)].samples, 2);
     EXPECT_EQ(report.tallies[static_cast<std::size_t>(noisy)].samples, 1);
     EXPECT_EQ(report.tallies[static_cast<std::size_t>(noisy)].clean, 1);
-    ASSERT_EQ(report.silent.size(), 1u);
-    EXPECT_EQ(title(report.silent[0]), "[Silent]");
-    EXPECT_EQ(report.noisy, std::vector<int>{noisy});
+    ASSERT_EQ(report.hitNothing.size(), 1u);
+    EXPECT_EQ(title(report.hitNothing[0]), "[Silent]");
+    EXPECT_EQ(report.hitClean, std::vector<int>{noisy});
     EXPECT_EQ(report.unidentified, std::vector<std::string>{"s3"});
-    ASSERT_EQ(report.unreadable.size(), 2u);
+    ASSERT_EQ(report.notRead.size(), 2u);
     ASSERT_EQ(report.changes.size(), 2u);
     EXPECT_EQ(report.changes[0].path, "s2");
     EXPECT_EQ(report.changes[0].added, std::vector<std::string>{"[Noisy]"});

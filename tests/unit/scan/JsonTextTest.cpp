@@ -25,7 +25,7 @@ TEST(JsonText, TitlesAsShownAndPathsUtf8WithLatin1ForStrayBytes) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JsonFromTitle(c.in), c.title) << c.in;
-        EXPECT_EQ(JsonFromPath(c.in), c.path) << c.in;
+        EXPECT_EQ(JsonFromBytes(c.in), c.path) << c.in;
     }
 }
 

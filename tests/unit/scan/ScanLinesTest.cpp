@@ -16,7 +16,7 @@ TEST(ScanLinesTest, LinesReadBackAsTheyWereWritten) {
     const std::optional<ScanLine> match = ParseScanLine(ScanMatchLine(path, record));
     ASSERT_TRUE(match);
     EXPECT_EQ(match->number, 42);
-    EXPECT_EQ(match->path, JsonFromPath(path));
+    EXPECT_EQ(match->path, JsonFromBytes(path));
 
     FileScan missing{path, {}, ENOENT, false};
     const std::optional<ScanLine> unread = ParseScanLine(ScanUnreadLine(missing));
