@@ -272,7 +272,9 @@ TEST_F(CheckWindow, TheMarkerPointsTheWayASortGoesAndTheSelectionFollowsItsRecor
                           QPoint(x, header->height() / 2));
     };
     clickHeader();
-    EXPECT_EQ(view->Header().SectionImage(title), 1) << "ascending";
+    EXPECT_EQ(view->Header().SectionImage(title), 0) << "ascending";
+    EXPECT_EQ(view->Header().SectionImage(static_cast<int>(CheckColumn::Number)), 1)
+        << "blank where the table is not sorted";
     view->selectRow(RowOf(check, "[Anywhere]"));
     clickHeader();
     EXPECT_EQ(view->Header().SectionImage(title), 2) << "descending";

@@ -19,13 +19,13 @@
 #include "quality/ActiveCodeModel.h"
 #include "quality/Lint.h"
 #include "quality/SignatureStrength.h"
-#include "res/Icons.h"
 #include "res/resource.h"
 #include "scan/CheckRun.h"
 #include "scan/HitReportJson.h"
 #include "scan/SignatureIndex.h"
 #include "store/OwningStore.h"
 #include "ui_CheckSignaturesDialog.h"
+#include "widgets/SortMarker.h"
 
 namespace {
 
@@ -112,10 +112,6 @@ bool CCheckSignaturesDlg::OnInitDialog() {
     CenterWindow();
     table_.InsertColumns(kCheckColumns);
     table_.SetImageList(LevelImages());
-    // No marker, then ascending and descending: the marker points the way the column sorts.
-    const QPixmap ascending = LoadIconResource(IDI_SORT_MARKER);
-    table_.SetHeaderImages({LoadIconResource(IDI_NO_SORT_MARKER), ascending,
-                            QPixmap::fromImage(ascending.toImage().mirrored(false, true))});
     unidentifiedList_.InsertColumns(kUnidentifiedColumns);
     PlatformService& platform = PlatformService::Current();
     SetDlgItemPath(IDC_SAMPLES_FOLDER, platform.Setting(kSamplesSetting));
@@ -341,11 +337,8 @@ void CCheckSignaturesDlg::Rebuild() {
     }
     rows_ = JoinRows(lintRows_, runRows_);
     SortRows(rows_, sortColumn_, sortDescending_);
-    const int sortedImage = sortDescending_ ? 2 : 1;
-    for (int column = 0; column < table_.GetHeaderItemCount(); ++column) {
-        table_.SetHeaderItemImage(column,
-                                  column == static_cast<int>(sortColumn_) ? sortedImage : 0);
-    }
+    ShowSortMarker(table_, static_cast<int>(sortColumn_),
+                   sortDescending_ ? SortDirection::Descending : SortDirection::Ascending);
     table_.SetItemCountEx(static_cast<int>(rows_.size()));
     for (std::size_t i = 0; selected && i < rows_.size(); ++i) {
         if (rows_[i].number == selected->first && rows_[i].signature == selected->second) {

@@ -6,8 +6,8 @@
 #include "organizer/RecordColumns.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
-#include "res/Icons.h"
 #include "res/resource.h"
+#include "widgets/SortMarker.h"
 
 void COrganizerDlg::ShowCounter(const char* format, int first, int second) {
     char text[64];
@@ -76,13 +76,7 @@ void COrganizerDlg::SetSortColumn(RecordColumn column) {
     if (closing_) {
         return;
     }
-    if (!recordList_.HasHeaderImages()) {
-        recordList_.SetHeaderImages(
-            {LoadIconResource(IDI_SORT_MARKER), LoadIconResource(IDI_NO_SORT_MARKER)});
-    }
-    for (int i = 0; i < recordList_.GetHeaderItemCount(); ++i) {
-        recordList_.SetHeaderItemImage(i, i == static_cast<int>(column) ? 0 : 1);
-    }
+    ShowSortMarker(recordList_, static_cast<int>(column));
 }
 
 void COrganizerDlg::OnGetDispInfo(NotifyInfo& info) {
