@@ -94,8 +94,8 @@ CCheckSignaturesDlg::~CCheckSignaturesDlg() {
 }
 
 void CCheckSignaturesDlg::SetupTemplate(QDialog& window) {
-    Ui::CheckSignaturesDialog ui;
-    ui.setupUi(&window);
+    ui_ = std::make_unique<Ui::CheckSignaturesDialog>();
+    ui_->setupUi(&window);
     // An ordinary window of no owner, not a dialog that window managers keep
     // above the window it was opened from.
     window.setParent(nullptr, Qt::Window);

@@ -15,6 +15,10 @@
 
 class QTimer;
 
+namespace Ui {
+class CheckSignaturesDialog;
+}  // namespace Ui
+
 // Tries the host's records on a folder of samples and one of clean files,
 // on every core while the main window stays usable, and lists what each
 // record hit beside its lint findings. Modeless: Close hides it.
@@ -99,4 +103,6 @@ private:
     std::shared_ptr<ScanProgress> progress_;
     BackgroundJob run_;
     BackgroundJob lint_;
+    // The template's widgets, typed.
+    std::unique_ptr<Ui::CheckSignaturesDialog> ui_;
 };

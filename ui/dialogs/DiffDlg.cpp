@@ -41,9 +41,11 @@ void CDiffDlg::SetRecords(const SignatureRecord& first, const SignatureRecord& s
     diff_ = SignatureDiff(first, second);
 }
 
+CDiffDlg::~CDiffDlg() = default;
+
 void CDiffDlg::SetupTemplate(QDialog& window) {
-    Ui::DiffDialog ui;
-    ui.setupUi(&window);
+    ui_ = std::make_unique<Ui::DiffDialog>();
+    ui_->setupUi(&window);
 }
 
 void CDiffDlg::DoDataExchange() {

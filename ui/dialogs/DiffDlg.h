@@ -1,10 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "diff/SignatureDiff.h"
 #include "platform/Dialog.h"
 #include "platform/ListCtrl.h"
+
+namespace Ui {
+class DiffDialog;
+}  // namespace Ui
 
 // Two records side by side, byte by byte, with the merge the user builds
 // from them; OK means the merge, titled in the Signature Info dialog,
@@ -12,6 +17,7 @@
 class CDiffDlg : public CDialog {
 public:
     explicit CDiffDlg(QWidget* parent = nullptr);
+    ~CDiffDlg() override;
 
     // First is the record with the lower list index.
     void SetRecords(const SignatureRecord& first, const SignatureRecord& second);
@@ -37,4 +43,6 @@ private:
 
     SignatureDiff diff_;
     CListCtrl table_;
+    // The template's widgets, typed.
+    std::unique_ptr<Ui::DiffDialog> ui_;
 };

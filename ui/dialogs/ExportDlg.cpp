@@ -34,9 +34,11 @@ const std::vector<MessageMapEntry<CExportDlg>>& CExportDlg::MessageMap() {
 
 CExportDlg::CExportDlg(StoreHost& host, QWidget* parent) : CDialog(parent), host_(host) {}
 
+CExportDlg::~CExportDlg() = default;
+
 void CExportDlg::SetupTemplate(QDialog& window) {
-    Ui::ExportDialog ui;
-    ui.setupUi(&window);
+    ui_ = std::make_unique<Ui::ExportDialog>();
+    ui_->setupUi(&window);
 }
 
 bool CExportDlg::OnInitDialog() {

@@ -17,9 +17,11 @@ const std::vector<MessageMapEntry<CImportDlg>>& CImportDlg::MessageMap() {
 
 CImportDlg::CImportDlg(StoreHost& host, QWidget* parent) : CDialog(parent), host_(host) {}
 
+CImportDlg::~CImportDlg() = default;
+
 void CImportDlg::SetupTemplate(QDialog& window) {
-    Ui::ImportDialog ui;
-    ui.setupUi(&window);
+    ui_ = std::make_unique<Ui::ImportDialog>();
+    ui_->setupUi(&window);
 }
 
 bool CImportDlg::OnInitDialog() {

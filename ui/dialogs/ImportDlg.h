@@ -1,8 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include "dialogs/StoreHost.h"
 #include "interchange/ImportPage.h"
 #include "platform/Dialog.h"
+
+namespace Ui {
+class ImportDialog;
+}  // namespace Ui
 
 // Adds the records of a page saved from the forum, or of every page of a
 // saved site, to the main window's store.
@@ -11,6 +17,7 @@ public:
     enum class Source { Orvik = 1, Brisk = 2, Dnl = 3, Kv = 4, SavedPage = 5, SavedSite = 6 };
 
     explicit CImportDlg(StoreHost& host, QWidget* parent = nullptr);
+    ~CImportDlg() override;
 
 protected:
     void SetupTemplate(QDialog& window) override;
@@ -28,4 +35,6 @@ private:
 
     Source source_ = Source::SavedPage;
     StoreHost& host_;
+    // The template's widgets, typed.
+    std::unique_ptr<Ui::ImportDialog> ui_;
 };

@@ -66,9 +66,11 @@ const std::vector<MessageMapEntry<CMakeSignatureDlg>>& CMakeSignatureDlg::Messag
 CMakeSignatureDlg::CMakeSignatureDlg(StoreHost& host, QWidget* parent)
     : CDialog(parent), host_(host) {}
 
+CMakeSignatureDlg::~CMakeSignatureDlg() = default;
+
 void CMakeSignatureDlg::SetupTemplate(QDialog& window) {
-    Ui::MakeSignatureDialog ui;
-    ui.setupUi(&window);
+    ui_ = std::make_unique<Ui::MakeSignatureDialog>();
+    ui_->setupUi(&window);
 }
 
 void CMakeSignatureDlg::DoDataExchange() {

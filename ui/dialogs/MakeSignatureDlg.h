@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,11 +16,16 @@
 
 class CleanHitsPlot;
 
+namespace Ui {
+class MakeSignatureDialog;
+}  // namespace Ui
+
 // Builds a new signature from a folder of sample files and appends it, with a
 // title and a hint, to the host's store.
 class CMakeSignatureDlg : public CDialog {
 public:
     explicit CMakeSignatureDlg(StoreHost& host, QWidget* parent = nullptr);
+    ~CMakeSignatureDlg() override;
 
     const std::string& CurrentText() const { return sampler_.CurrentText(); }
     // What Append appends: the made signature, or its cut once Shortest ran.
@@ -101,4 +107,6 @@ private:
     std::chrono::steady_clock::time_point lastPump_;
     std::vector<std::pair<int, bool>> lockedControls_;
     StoreHost& host_;
+    // The template's widgets, typed.
+    std::unique_ptr<Ui::MakeSignatureDialog> ui_;
 };

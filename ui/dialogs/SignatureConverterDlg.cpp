@@ -18,9 +18,11 @@ const std::vector<MessageMapEntry<CSignatureConverterDlg>>& CSignatureConverterD
 CSignatureConverterDlg::CSignatureConverterDlg(StoreHost& host, QWidget* parent)
     : CDialog(parent), host_(host) {}
 
+CSignatureConverterDlg::~CSignatureConverterDlg() = default;
+
 void CSignatureConverterDlg::SetupTemplate(QDialog& window) {
-    Ui::SignatureConverterDialog ui;
-    ui.setupUi(&window);
+    ui_ = std::make_unique<Ui::SignatureConverterDialog>();
+    ui_->setupUi(&window);
 }
 
 void CSignatureConverterDlg::DoDataExchange() {

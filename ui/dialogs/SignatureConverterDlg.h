@@ -1,14 +1,21 @@
 #pragma once
 
+#include <memory>
+
 #include "dialogs/StoreHost.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
+
+namespace Ui {
+class SignatureConverterDialog;
+}  // namespace Ui
 
 // Turns a compact signature of another detector into the database's text and
 // appends it, with a title, a hint and the flag, to the main window's store.
 class CSignatureConverterDlg : public CDialog {
 public:
     explicit CSignatureConverterDlg(StoreHost& host, QWidget* parent = nullptr);
+    ~CSignatureConverterDlg() override;
 
 protected:
     void SetupTemplate(QDialog& window) override;
@@ -32,4 +39,6 @@ private:
     CComboBoxEx sourceStyle_;
     CRichEditCtrl editor_;
     StoreHost& host_;
+    // The template's widgets, typed.
+    std::unique_ptr<Ui::SignatureConverterDialog> ui_;
 };

@@ -19,9 +19,11 @@ const std::vector<MessageMapEntry<CSignatureInfoDlg>>& CSignatureInfoDlg::Messag
 
 CSignatureInfoDlg::CSignatureInfoDlg(QWidget* parent) : CDialog(parent) {}
 
+CSignatureInfoDlg::~CSignatureInfoDlg() = default;
+
 void CSignatureInfoDlg::SetupTemplate(QDialog& window) {
-    Ui::SignatureInfoDialog ui;
-    ui.setupUi(&window);
+    ui_ = std::make_unique<Ui::SignatureInfoDialog>();
+    ui_->setupUi(&window);
 }
 
 void CSignatureInfoDlg::DoDataExchange() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "platform/Controls.h"
@@ -7,11 +8,16 @@
 
 class SignatureDiff;
 
+namespace Ui {
+class SignatureInfoDialog;
+}  // namespace Ui
+
 // The last step of a merge: the merged signature with its flag, and the
 // title line it gets, chosen from the two sources' or typed, with a hint.
 class CSignatureInfoDlg : public CDialog {
 public:
     explicit CSignatureInfoDlg(QWidget* parent = nullptr);
+    ~CSignatureInfoDlg() override;
 
     // The diff whose merge gets the title; nothing is shown or written without one.
     SignatureDiff* diff = nullptr;
@@ -34,4 +40,6 @@ private:
     CRichEditCtrl signatureView_;
     CButton epOnly_;
     CComboBoxEx anchors_;
+    // The template's widgets, typed.
+    std::unique_ptr<Ui::SignatureInfoDialog> ui_;
 };

@@ -46,9 +46,11 @@ CSplitGroupsDlg::CSplitGroupsDlg(StoreHost& host, std::vector<MeasuredGroup> gro
       settings_(std::move(settings)),
       host_(host) {}
 
+CSplitGroupsDlg::~CSplitGroupsDlg() = default;
+
 void CSplitGroupsDlg::SetupTemplate(QDialog& window) {
-    Ui::SplitGroupsDialog ui;
-    ui.setupUi(&window);
+    ui_ = std::make_unique<Ui::SplitGroupsDialog>();
+    ui_->setupUi(&window);
 }
 
 void CSplitGroupsDlg::DoDataExchange() {

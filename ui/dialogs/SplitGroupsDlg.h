@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct SplitRecordSettings {
     bool epOnly = false;
 };
 
+namespace Ui {
+class SplitGroupsDialog;
+}  // namespace Ui
+
 // The families a split found in a folder of samples, one record proposed
 // for each: the author appends the selected ones or all. It ends with OK
 // once every group that gives a record was appended.
@@ -23,6 +28,7 @@ class CSplitGroupsDlg : public CDialog {
 public:
     CSplitGroupsDlg(StoreHost& host, std::vector<MeasuredGroup> groups, std::string summary,
                     SplitRecordSettings settings, QWidget* parent = nullptr);
+    ~CSplitGroupsDlg() override;
 
 protected:
     void SetupTemplate(QDialog& window) override;
@@ -48,4 +54,6 @@ private:
     SplitRecordSettings settings_;
     CListCtrl table_;
     StoreHost& host_;
+    // The template's widgets, typed.
+    std::unique_ptr<Ui::SplitGroupsDialog> ui_;
 };

@@ -12,9 +12,11 @@ const std::vector<MessageMapEntry<CViewSignatureDlg>>& CViewSignatureDlg::Messag
 
 CViewSignatureDlg::CViewSignatureDlg(QWidget* parent) : CDialog(parent) {}
 
+CViewSignatureDlg::~CViewSignatureDlg() = default;
+
 void CViewSignatureDlg::SetupTemplate(QDialog& window) {
-    Ui::ViewSignatureDialog ui;
-    ui.setupUi(&window);
+    ui_ = std::make_unique<Ui::ViewSignatureDialog>();
+    ui_->setupUi(&window);
 }
 
 void CViewSignatureDlg::DoDataExchange() {

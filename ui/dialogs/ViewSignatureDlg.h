@@ -1,14 +1,21 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "store/SignatureRecord.h"
+
+namespace Ui {
+class ViewSignatureDialog;
+}  // namespace Ui
 
 // A read-only view of one record: the title without its hint, the hint's
 // anchor and shift, the ep-only flag and the signature's dump.
 class CViewSignatureDlg : public CDialog {
 public:
     explicit CViewSignatureDlg(QWidget* parent = nullptr);
+    ~CViewSignatureDlg() override;
 
     SignatureRecord record;
 
@@ -23,4 +30,6 @@ private:
     CRichEditCtrl signatureView_;
     CComboBoxEx hintBox_;
     CButton epOnlyBox_;
+    // The template's widgets, typed.
+    std::unique_ptr<Ui::ViewSignatureDialog> ui_;
 };

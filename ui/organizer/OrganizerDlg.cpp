@@ -65,8 +65,8 @@ COrganizerDlg::~COrganizerDlg() {
 }
 
 void COrganizerDlg::SetupTemplate(QDialog& window) {
-    Ui::OrganizerDialog ui;
-    ui.setupUi(&window);
+    ui_ = std::make_unique<Ui::OrganizerDialog>();
+    ui_->setupUi(&window);
 }
 
 void COrganizerDlg::DoDataExchange() {

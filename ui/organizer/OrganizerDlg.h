@@ -14,6 +14,10 @@
 #include "store/SignatureStore.h"
 #include "text/Limits.h"
 
+namespace Ui {
+class OrganizerDialog;
+}  // namespace Ui
+
 // The main window: owns the record store, the database path, the virtual
 // record list, search and the buttons that open the other dialogs, which
 // reach the store through StoreHost.
@@ -142,4 +146,6 @@ private:
     CButton containHex_;
     CListCtrl recordList_;
     std::unique_ptr<CCheckSignaturesDlg> checkDlg_;
+    // The template's widgets, typed.
+    std::unique_ptr<Ui::OrganizerDialog> ui_;
 };
