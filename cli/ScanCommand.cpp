@@ -17,7 +17,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "ruvo-sig scan [-r] [--json] [--threads N] [--files-from FILE [--null]] DB... [-- PATH...]";
+    "ruvo-sig scan [-r] [--json] [--threads N] [--files-from FILE [--null]] DB... [-- PATH...]\n"
+    "       ruvo-sig scan --list [-r] [--null] [--files-from FILE] PATH...";
 
 // The paths of a list: one a line, or each ended by NUL with `nul` (as
 // `find -print0` writes them); `-` reads standard input.
@@ -45,8 +46,12 @@ public:
         command_->add_option(
             "--files-from", filesFrom_,
             "Scan the paths listed in FILE too, one a line (- for standard input)");
-        command_->add_flag("--null", null_, "The list's paths end with NUL, not a line feed")
-            ->needs(command_->get_option("--files-from"));
+        command_->add_flag("--null", null_,
+                           "The paths of --files-from and of --list end with NUL, not a line "
+                           "feed");
+        command_->add_flag("--list", list_,
+                           "Print the files a scan of the paths would read, in its order, and "
+                           "read none: every argument is a path");
         command_->add_option("--threads", threads_, "Files read at once (default: one a core)")
             ->check(CLI::PositiveNumber);
         // The options come first; the databases and the paths are split at "--".
@@ -63,8 +68,15 @@ public:
     }
 
     int Run() override {
-        const std::vector<std::string> arguments = command_->remaining();
-        const auto split = std::find(arguments.begin(), arguments.end(), "--");
+        std::vector<std::string> arguments = command_->remaining();
+        if (null_ && filesFrom_.empty() && !list_) {
+            return Fail(kExitUsage, "--null goes with --files-from or --list.");
+        }
+        if (list_) {
+            std::erase(arguments, "--");
+        }
+        const auto split =
+            list_ ? arguments.begin() : std::find(arguments.begin(), arguments.end(), "--");
         const std::vector<std::string> databases(arguments.begin(), split);
         std::vector<std::string> paths;
         if (!filesFrom_.empty()) {
@@ -75,7 +87,11 @@ public:
             }
             paths = std::move(listed.entries);
         }
-        paths.insert(paths.end(), split == arguments.end() ? split : split + 1, arguments.end());
+        paths.insert(paths.end(), split == arguments.end() || list_ ? split : split + 1,
+                     arguments.end());
+        if (list_) {
+            return PrintOutput(Listing(ExpandScanTargets(paths, recursive_)));
+        }
         if (databases.empty() || (paths.empty() && filesFrom_.empty())) {
             return Fail(kExitUsage, std::string("give the databases, then --, then the files or "
                                                 "folders to scan: ") +
@@ -119,6 +135,16 @@ public:
     }
 
 private:
+    // Each file a scan would read, as it would report it; one that cannot be
+    // looked at too, so that the scan reports it.
+    std::string Listing(const std::vector<ScanTarget>& targets) const {
+        std::string text;
+        for (const ScanTarget& target : targets) {
+            text.append(target.path).push_back(null_ ? '\0' : '\n');
+        }
+        return text;
+    }
+
     void AppendMatch(std::string& text, const std::string& path,
                      const SignatureRecord& record) const {
         if (json_) {
@@ -134,6 +160,7 @@ private:
     bool json_ = false;
     std::string filesFrom_;
     bool null_ = false;
+    bool list_ = false;
     unsigned threads_ = 0;
 };
 

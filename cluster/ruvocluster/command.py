@@ -8,7 +8,6 @@ import subprocess
 import sys
 import tempfile
 
-from ruvocluster.listing import list_targets
 from ruvocluster.run import ClusterRun
 from ruvocluster.shards import cut_shards
 
@@ -60,8 +59,22 @@ def _parse(argv):
     return arguments
 
 
+def _list_targets(arguments, paths, recursive):
+    """The files ruvo-sig scan would read for the paths, in its order (one it
+    cannot look at too, so that the scan reports it), as ruvo-sig lists them."""
+    # Given on standard input, so that no path can read as an option.
+    listed = b"".join(os.fsencode(path) + b"\0" for path in paths)
+    command = [arguments.ruvo_sig, "scan", "--list", "--null", "--files-from", "-"]
+    done = subprocess.run(command + (["-r"] if recursive else []), input=listed,
+                          capture_output=True, check=False)
+    if done.returncode != 0:
+        raise OSError(f"{arguments.ruvo_sig} could not list the files: "
+                      f"{done.stderr.decode(errors='replace').strip()}")
+    return done.stdout.split(b"\0")[:-1]
+
+
 def _shards(arguments, paths, recursive):
-    targets = list_targets([os.fsencode(path) for path in paths], recursive)
+    targets = _list_targets(arguments, paths, recursive)
     return cut_shards(targets, int(arguments.shard_mb * 1e6))
 
 

@@ -114,13 +114,15 @@ class ClusterAgainstOneProcess(unittest.TestCase):
                     self.database)), single)
 
     def test_a_worker_killed_mid_shard_changes_nothing(self):
-        # A ruvo-sig that, the first time (mkdir is the lock), says which
-        # worker runs it and waits to be killed with it.
+        # A ruvo-sig that, the first time a worker runs it (mkdir is the
+        # lock; the client only lists), says which worker runs it and waits
+        # to be killed with it.
         marker = os.path.join(self.work.name, "worker.pid")
         lock = os.path.join(self.work.name, "first")
         wrapper = os.path.join(self.work.name, "slow-ruvo-sig")
         with open(wrapper, "w") as out:
-            out.write(f"#!/bin/sh\nif mkdir '{lock}' 2>/dev/null; then echo $PPID > '{marker}'; "
+            out.write(f"#!/bin/sh\ncase \" $* \" in *' --list '*) exec '{RUVO_SIG}' \"$@\";; esac\n"
+                      f"if mkdir '{lock}' 2>/dev/null; then echo $PPID > '{marker}'; "
                       f"sleep 30; fi\nexec '{RUVO_SIG}' \"$@\"\n")
         os.chmod(wrapper, 0o755)
         paths = ["--", self.samples, self.clean]

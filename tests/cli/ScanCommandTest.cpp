@@ -396,6 +396,21 @@ TEST_F(RuvoSigScan, AListOfPathsScansWhatThePathsGivenWould) {
     EXPECT_EQ(Run({"scan", "--files-from", "nowhere", "db.txt"}).status, 1);
     EXPECT_EQ(Run({"scan", "--null", "db.txt", "--", Path("a.exe")}).status, 2)
         << "--null needs a list";
+
+    // --list gives the files in the order the scan reads and reports them,
+    // the one it cannot look at too, and reads none of them.
+    std::filesystem::create_directories(Path("tree/sub"));
+    Put("tree/z.exe", "");
+    Put("tree/sub/y.exe", "");
+    Put("tree/a.exe", "");
+    const ProcessResult listing = Run({"scan", "--list", "-r", Path("tree"), missing});
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_EQ(listing.out, Path("tree/a.exe") + "\n" + Path("tree/z.exe") + "\n" +
+                               Path("tree/sub/y.exe") + "\n" + missing + "\n");
+    const ProcessResult listingNul =
+        Run({"scan", "--list", "--null", "--files-from", "list0", Path("tree/a.exe")});
+    EXPECT_EQ(listingNul.out,
+              Path("odd\nname.exe") + '\0' + Path("a.exe") + '\0' + Path("tree/a.exe") + '\0');
 }
 
 // Lists come from other programs: what cannot be a list, and entries past
