@@ -64,8 +64,9 @@ std::optional<std::int32_t> LeadingNumber(std::string_view text, bool allowMinus
 }  // namespace
 
 std::string ScanMatchLine(const std::string& path, const SignatureRecord& record) {
-    return "{\"path\": " + JsonFromBytes(path) + ", \"number\": " + std::to_string(record.number) +
-           ", \"title\": " + JsonFromTitle(record.Title()) + "}\n";
+    std::string line(kPathKey);
+    line.append(JsonFromBytes(path)).append(kNumberKey).append(std::to_string(record.number));
+    return line.append(kTitleKey).append(JsonFromTitle(record.Title())).append("}\n");
 }
 
 std::string UnreadReason(const FileScan& scan) {
@@ -74,8 +75,9 @@ std::string UnreadReason(const FileScan& scan) {
 
 std::string ScanUnreadLine(const FileScan& scan) {
     const int error = scan.notRegular ? 0 : scan.error;
-    return "{\"path\": " + JsonFromBytes(scan.path) + ", \"errno\": " + std::to_string(error) +
-           ", \"error\": " + JsonFromBytes(UnreadReason(scan)) + "}\n";
+    std::string line(kPathKey);
+    line.append(JsonFromBytes(scan.path)).append(kErrnoKey).append(std::to_string(error));
+    return line.append(kErrorKey).append(JsonFromBytes(UnreadReason(scan))).append("}\n");
 }
 
 std::optional<ScanLine> ParseScanLine(std::string_view line) {
