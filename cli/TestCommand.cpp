@@ -32,10 +32,18 @@ public:
         command->add_option("--baseline", baseline_,
                             "Older database: list the files it identifies differently");
         command->add_flag("--json", json_, "One JSON object instead of the table");
-        command->add_option("--from-scan", fromScan_,
-                            "Take the matches from these files of `ruvo-sig scan --json` lines "
-                            "(of the files of both folders, with this database) instead of "
-                            "scanning");
+        CLI::Option* fromScan =
+            command->add_option("--from-scan", fromScan_,
+                                "Take the matches from these files of `ruvo-sig scan --json` "
+                                "lines (of the files of both folders, with this database) "
+                                "instead of scanning");
+        command
+            ->add_option("--baseline-from-scan", baselineFromScan_,
+                         "Take the older database's matches from these files of scan lines "
+                         "(of the same files, with the --baseline database) instead of "
+                         "scanning")
+            ->needs(fromScan)
+            ->needs("--baseline");
         return command;
     }
 
@@ -72,12 +80,39 @@ public:
     }
 
 private:
-    // The files of both folders as the scan lines of --from-scan tell them.
+    // The files of both folders as the scan lines of --from-scan tell them
+    // (and of --baseline-from-scan, for the baseline).
     bool ReadScans(const SignatureIndex& index, const SignatureIndex* baseline,
                    CheckResult& run) const {
         ListCheckFiles({samples_, clean_}, run);
+        const std::vector<ScanTarget> targets = run.AllTargets();
+        std::vector<FileScan> scans;
+        if (!ScansFromFiles(fromScan_, targets, index, scans)) {
+            return false;
+        }
+        const auto cleanFrom =
+            scans.begin() + static_cast<std::ptrdiff_t>(run.sampleTargets.size());
+        run.samples.assign(std::make_move_iterator(scans.begin()),
+                           std::make_move_iterator(cleanFrom));
+        run.clean.assign(std::make_move_iterator(cleanFrom), std::make_move_iterator(scans.end()));
+        if (baselineFromScan_.empty()) {
+            TallyCheck(index, run, baseline);
+            return true;
+        }
+        std::vector<FileScan> before;
+        if (!ScansFromFiles(baselineFromScan_, targets, *baseline, before)) {
+            return false;
+        }
+        TallyCheck(index, run, baseline, &before);
+        return true;
+    }
+
+    // The scans of `targets` by `index` as the lines of `files` tell them.
+    static bool ScansFromFiles(const std::vector<std::string>& files,
+                               const std::vector<ScanTarget>& targets, const SignatureIndex& index,
+                               std::vector<FileScan>& scans) {
         std::string lines;
-        for (const std::string& path : fromScan_) {
+        for (const std::string& path : files) {
             const ListFile read = ReadListFile(path, '\n', kMaxScanLine);
             if (!read.problem.empty()) {
                 Fail(kExitFailure,
@@ -92,18 +127,12 @@ private:
                 lines.pop_back();
             }
         }
-        ScansFromLines read = ReadScanLines(run.AllTargets(), index, lines);
+        ScansFromLines read = ReadScanLines(targets, index, lines);
         if (!read.problem.empty()) {
             Fail(kExitFailure, "the scan lines do not fit: " + read.problem + ".");
             return false;
         }
-        const auto cleanFrom =
-            read.scans.begin() + static_cast<std::ptrdiff_t>(run.sampleTargets.size());
-        run.samples.assign(std::make_move_iterator(read.scans.begin()),
-                           std::make_move_iterator(cleanFrom));
-        run.clean.assign(std::make_move_iterator(cleanFrom),
-                         std::make_move_iterator(read.scans.end()));
-        TallyCheck(index, run, baseline);
+        scans = std::move(read.scans);
         return true;
     }
 
@@ -119,6 +148,7 @@ private:
     std::string baseline_;
     bool json_ = false;
     std::vector<std::string> fromScan_;
+    std::vector<std::string> baselineFromScan_;
 };
 
 }  // namespace

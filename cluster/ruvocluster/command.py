@@ -43,7 +43,7 @@ def _parse(argv):
     _cluster_options(test)
     test.add_argument("--samples", required=True, help="folder of samples (walked recursively)")
     test.add_argument("--clean", help="folder of clean files (walked recursively)")
-    test.add_argument("--baseline", help="older database (scanned here, not on the cluster)")
+    test.add_argument("--baseline", help="older database (scanned on the cluster too)")
     test.add_argument("--json", action="store_true", help="one JSON object instead of the table")
     test.add_argument("database", metavar="DB")
     # The paths of scan follow "--", as for ruvo-sig.
@@ -112,23 +112,37 @@ def _scan(arguments):
     return result
 
 
+def _scan_lines(run, arguments, database, shards, lines):
+    """Scans the shards with `database` on the cluster into the file
+    `lines` as ruvo-sig scan --json lines; the first failing status, or 0."""
+    for status, out, err in run.scan(arguments.ruvo_sig, ["--json"], [_read(database)], shards):
+        if status != 0:
+            sys.stderr.buffer.write(err)
+            return status
+        lines.write(out)
+    lines.flush()
+    return 0
+
+
 def _test(arguments):
     folders = [arguments.samples] + ([arguments.clean] if arguments.clean else [])
     shards = _shards(arguments, folders, True)
-    with tempfile.NamedTemporaryFile(prefix="ruvo-cluster-", suffix=".jsonl") as lines:
+    with tempfile.NamedTemporaryFile(prefix="ruvo-cluster-", suffix=".jsonl") as lines, \
+            tempfile.NamedTemporaryFile(prefix="ruvo-cluster-", suffix=".jsonl") as old_lines:
         with ClusterRun(arguments.scheduler, arguments.local) as run:
-            for status, out, err in run.scan(arguments.ruvo_sig, ["--json"],
-                                             [_read(arguments.database)], shards):
-                if status != 0:
-                    sys.stderr.buffer.write(err)
-                    return status
-                lines.write(out)
-        lines.flush()
+            status = _scan_lines(run, arguments, arguments.database, shards, lines)
+            # The older database's scan runs on the cluster too: the client reads no file.
+            if status == 0 and arguments.baseline:
+                status = _scan_lines(run, arguments, arguments.baseline, shards, old_lines)
+            if status != 0:
+                return status
         command = [arguments.ruvo_sig, "test", "--samples", arguments.samples]
         command += ["--clean", arguments.clean] if arguments.clean else []
-        command += ["--baseline", arguments.baseline] if arguments.baseline else []
         command += ["--json"] if arguments.json else []
-        command += ["--from-scan", lines.name, arguments.database]
+        command += ["--from-scan", lines.name]
+        if arguments.baseline:
+            command += ["--baseline", arguments.baseline, "--baseline-from-scan", old_lines.name]
+        command += [arguments.database]
         return subprocess.run(command, check=False).returncode
 
 

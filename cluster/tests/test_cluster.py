@@ -104,7 +104,12 @@ class ClusterAgainstOneProcess(unittest.TestCase):
                     run(self.cluster_command("scan", "-r", *flags, self.database, *paths)), single)
 
     def test_test_report_is_the_one_process_report(self):
-        for flags in ([], ["--json"]):
+        # An older database that knew only A, under another title: the files
+        # B identifies, and A's, are identified otherwise now.
+        baseline = os.path.join(self.work.name, "old.txt")
+        with open(baseline, "wb") as out:
+            out.write(b"[Old A]\nsignature = DE AD BE EF\nep_only = false\n\n")
+        for flags in ([], ["--json"], ["--baseline", baseline]):
             with self.subTest(flags=flags):
                 single = run([RUVO_SIG, "test", *flags, "--samples", self.samples, "--clean",
                               self.clean, self.database])

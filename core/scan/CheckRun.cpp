@@ -20,15 +20,18 @@ void ListCheckFiles(const CheckFolders& folders, CheckResult& result,
     result.cleanFiles = result.cleanTargets.size();
 }
 
-void TallyCheck(const SignatureIndex& index, CheckResult& result, const SignatureIndex* baseline) {
+void TallyCheck(const SignatureIndex& index, CheckResult& result, const SignatureIndex* baseline,
+                const std::vector<FileScan>* baselineScans) {
     result.samplesRead = result.samples.size();
     result.cleanRead = result.clean.size();
     result.samplesIdentified = 0;
     for (const FileScan& scan : result.samples) {
         result.samplesIdentified += scan.records.empty() ? 0 : 1;
     }
-    const std::vector<FileScan> before =
-        baseline != nullptr ? ScanFiles(result.AllTargets(), *baseline) : std::vector<FileScan>{};
+    const std::vector<FileScan> before = baseline == nullptr ? std::vector<FileScan>{}
+                                         : baselineScans != nullptr
+                                             ? *baselineScans
+                                             : ScanFiles(result.AllTargets(), *baseline);
     result.report = MakeHitReport(index, result.samples, result.clean, baseline, before);
 }
 

@@ -43,9 +43,11 @@ void ListCheckFiles(const CheckFolders& folders, CheckResult& result,
 
 // Counts `result`'s samples and clean files, however they were scanned, and
 // makes its report; with `baseline` (an older database's index) the report
-// also lists the files that one identifies otherwise, read again for it.
+// also lists the files that one identifies otherwise: as `baselineScans`
+// tell (the scans of AllTargets by it) when given, else read again for it.
 void TallyCheck(const SignatureIndex& index, CheckResult& result,
-                const SignatureIndex* baseline = nullptr);
+                const SignatureIndex* baseline = nullptr,
+                const std::vector<FileScan>* baselineScans = nullptr);
 
 // What `ruvo-sig test` and the Check window report: the samples, then the
 // clean files, scanned on every core with `progress` counting them, then

@@ -498,6 +498,31 @@ TEST_F(RuvoSigScan, TestFromScanLinesGivesTheReportOfItsOwnScan) {
         EXPECT_EQ(got.out, expected.out);
     }
 
+    // An older database's matches from its own scan lines: no file is read
+    // again for the baseline, and the changes are the ones a scan finds.
+    Put("old.txt", "[Old B]\nsignature = 55 8B\nep_only = true\n\n");
+    const ProcessResult oldLines =
+        Run({"scan", "--json", "-r", "old.txt", "--", Path("samples"), Path("clean")});
+    Put("old.jsonl", oldLines.out);
+    const std::vector<std::string> againstOld = {
+        "test", "--baseline", "old.txt", "--samples", Path("samples"), "--clean", Path("clean")};
+    std::vector<std::string> scannedOld = againstOld;
+    scannedOld.push_back("db.txt");
+    const ProcessResult changed = Run(scannedOld);
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    EXPECT_NE(changed.out.find("files identified otherwise than by old.txt: 4\n"),
+              std::string::npos)
+        << changed.out;
+    std::vector<std::string> fromOld = againstOld;
+    fromOld.insert(fromOld.end(), {"--from-scan", "half1.jsonl", "half2.jsonl",
+                                   "--baseline-from-scan", "old.jsonl", "db.txt"});
+    EXPECT_EQ(Run(fromOld).out, changed.out);
+    EXPECT_EQ(Run({"test", "--samples", Path("samples"), "--from-scan", "half1.jsonl",
+                   "--baseline-from-scan", "old.jsonl", "db.txt"})
+                  .status,
+              2)
+        << "the baseline's lines need the baseline";
+
     // Clean files inside the samples' folder are counted in both places.
     const std::vector<std::string> overlapping = {"test", "--samples", Path("samples"), "--clean",
                                                   Path("samples/deep")};
