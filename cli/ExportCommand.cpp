@@ -45,6 +45,7 @@ public:
         const auto links =
             output_.empty() ? AtomicFileWriter::Links::Replace : AtomicFileWriter::Links::Follow;
         YaraExportCounts written;
+        // YARA through its own writer here, for the counts said below.
         const bool saved = format == ExportFormat::Yara
                                ? WriteYaraRules(*store, path, &written, links)
                                : WriteExportFile(format, *store, path, links);

@@ -39,9 +39,13 @@ public:
             ->add_flag_callback(
                 "--list-rules",
                 [] {
+                    std::string out;
                     for (const LintRuleEntry& rule : LintRules()) {
-                        std::printf("%s\t%s\t%s\n", rule.id,
-                                    std::string(LintLevelName(rule.level)).c_str(), rule.meaning);
+                        out.append(rule.id).append("\t").append(LintLevelName(rule.level));
+                        out.append("\t").append(rule.meaning).append("\n");
+                    }
+                    if (const int status = PrintOutput(out); status != 0) {
+                        throw CLI::RuntimeError(status);
                     }
                     throw CLI::Success();
                 },

@@ -87,7 +87,7 @@ private:
         ListCheckFiles({samples_, clean_}, run);
         const std::vector<ScanTarget> targets = run.AllTargets();
         std::vector<FileScan> scans;
-        if (!ScansFromFiles(fromScan_, targets, index, scans)) {
+        if (!ScansFromFiles(fromScan_, targets, index, "scan lines", scans)) {
             return false;
         }
         const auto cleanFrom =
@@ -100,23 +100,25 @@ private:
             return true;
         }
         std::vector<FileScan> before;
-        if (!ScansFromFiles(baselineFromScan_, targets, *baseline, before)) {
+        if (!ScansFromFiles(baselineFromScan_, targets, *baseline, "baseline's scan lines",
+                            before)) {
             return false;
         }
         TallyCheck(index, run, baseline, &before);
         return true;
     }
 
-    // The scans of `targets` by `index` as the lines of `files` tell them.
+    // The scans of `targets` by `index` as the lines of `files` tell them;
+    // `what` names the lines in a failure.
     static bool ScansFromFiles(const std::vector<std::string>& files,
                                const std::vector<ScanTarget>& targets, const SignatureIndex& index,
-                               std::vector<FileScan>& scans) {
+                               const std::string& what, std::vector<FileScan>& scans) {
         std::string lines;
         for (const std::string& path : files) {
             const ListFile read = ReadListFile(path, '\n', kMaxScanLine);
             if (!read.problem.empty()) {
                 Fail(kExitFailure,
-                     "cannot read the scan lines '" + path + "': " + read.problem + ".");
+                     "cannot read the " + what + " '" + path + "': " + read.problem + ".");
                 return false;
             }
             for (const std::string& line : read.entries) {
@@ -129,7 +131,7 @@ private:
         }
         ScansFromLines read = ReadScanLines(targets, index, lines);
         if (!read.problem.empty()) {
-            Fail(kExitFailure, "the scan lines do not fit: " + read.problem + ".");
+            Fail(kExitFailure, "the " + what + " do not fit: " + read.problem + ".");
             return false;
         }
         scans = std::move(read.scans);

@@ -22,7 +22,8 @@ def _cluster_options(parser):
     where.add_argument("--local", type=int, metavar="N",
                        help="a local cluster of N worker processes (default: one a core)")
     parser.add_argument("--ruvo-sig", metavar="PATH", default=shutil.which("ruvo-sig") or "ruvo-sig",
-                        help="ruvo-sig as the workers find it (default: ruvo-sig on PATH)")
+                        help="ruvo-sig as the workers and this machine find it, which lists "
+                             "the files (default: ruvo-sig on PATH)")
     parser.add_argument("--shard-mb", type=float, default=2048, metavar="MB",
                         help="bytes of files a task reads, in MB (default 2048, a few seconds)")
 
@@ -113,9 +114,9 @@ def _scan(arguments):
 
 
 def _scan_lines(run, arguments, database, shards, lines):
-    """Scans the shards with `database` on the cluster into the file
-    `lines` as ruvo-sig scan --json lines; the first failing status, or 0."""
-    for status, out, err in run.scan(arguments.ruvo_sig, ["--json"], [_read(database)], shards):
+    """Scans the shards with the database's bytes on the cluster into the
+    file `lines` as ruvo-sig scan --json lines; the first failing status, or 0."""
+    for status, out, err in run.scan(arguments.ruvo_sig, ["--json"], [database], shards):
         if status != 0:
             sys.stderr.buffer.write(err)
             return status
@@ -126,14 +127,17 @@ def _scan_lines(run, arguments, database, shards, lines):
 
 def _test(arguments):
     folders = [arguments.samples] + ([arguments.clean] if arguments.clean else [])
+    # Both databases are read before anything runs, so a mistyped one costs no scan.
+    database = _read(arguments.database)
+    baseline = _read(arguments.baseline) if arguments.baseline else None
     shards = _shards(arguments, folders, True)
     with tempfile.NamedTemporaryFile(prefix="ruvo-cluster-", suffix=".jsonl") as lines, \
             tempfile.NamedTemporaryFile(prefix="ruvo-cluster-", suffix=".jsonl") as old_lines:
         with ClusterRun(arguments.scheduler, arguments.local) as run:
-            status = _scan_lines(run, arguments, arguments.database, shards, lines)
+            status = _scan_lines(run, arguments, database, shards, lines)
             # The older database's scan runs on the cluster too: the client reads no file.
-            if status == 0 and arguments.baseline:
-                status = _scan_lines(run, arguments, arguments.baseline, shards, old_lines)
+            if status == 0 and baseline is not None:
+                status = _scan_lines(run, arguments, baseline, shards, old_lines)
             if status != 0:
                 return status
         command = [arguments.ruvo_sig, "test", "--samples", arguments.samples]

@@ -20,7 +20,7 @@ struct ExportFormatEntry {
     std::string (*text)(const SignatureStore& store);
 };
 
-// Every format with a writer, in the order the Export dialog lists them.
+// Every format with a writer, in the order `ruvo-sig export --help` lists them.
 std::span<const ExportFormatEntry> ExportFormats();
 // The entry of a format, or of a name; null for None, Fenwick and unknown names.
 const ExportFormatEntry* FindExportFormat(ExportFormat format);

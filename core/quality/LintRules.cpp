@@ -16,7 +16,7 @@ constexpr LintRuleEntry kRules[] = {
     {LintRule::MostlyWildcards, "mostly-wildcards", LintLevel::Warning,
      "more \"??\" than fixed bytes"},
     {LintRule::LeadingWildcards, "leading-wildcards", LintLevel::Note,
-     "a record matched anywhere starts with \"??\", which only costs"},
+     "a record matched anywhere starts with \"??\", which only costs time"},
     {LintRule::TrailingWildcards, "trailing-wildcards", LintLevel::Note,
      "ends with \"??\", which only asks for a longer file"},
     {LintRule::Ambiguous, "ambiguous", LintLevel::Warning,

@@ -21,7 +21,7 @@ enum class LintRule {
 
 struct LintRuleEntry {
     LintRule rule;
-    const char* id;  // stable: scripts and --fail-on runs rely on it
+    const char* id;  // stable: scripts that read lint's output rely on it
     LintLevel level;
     const char* meaning;  // one line
 };

@@ -28,11 +28,18 @@ void TallyCheck(const SignatureIndex& index, CheckResult& result, const Signatur
     for (const FileScan& scan : result.samples) {
         result.samplesIdentified += scan.records.empty() ? 0 : 1;
     }
-    const std::vector<FileScan> before = baseline == nullptr ? std::vector<FileScan>{}
-                                         : baselineScans != nullptr
-                                             ? *baselineScans
-                                             : ScanFiles(result.AllTargets(), *baseline);
-    result.report = MakeHitReport(index, result.samples, result.clean, baseline, before);
+    std::vector<FileScan> scanned;
+    if (baseline != nullptr && baselineScans == nullptr) {
+        // Only the files read: a stopped run's report pairs them with its own scans.
+        std::vector<ScanTarget> read(
+            result.sampleTargets.begin(),
+            result.sampleTargets.begin() + static_cast<std::ptrdiff_t>(result.samples.size()));
+        read.insert(read.end(), result.cleanTargets.begin(),
+                    result.cleanTargets.begin() + static_cast<std::ptrdiff_t>(result.clean.size()));
+        scanned = ScanFiles(read, *baseline);
+    }
+    result.report = MakeHitReport(index, result.samples, result.clean, baseline,
+                                  baselineScans != nullptr ? *baselineScans : scanned);
 }
 
 CheckResult RunCheckReport(const SignatureIndex& index, const CheckFolders& folders,

@@ -44,7 +44,8 @@ void ListCheckFiles(const CheckFolders& folders, CheckResult& result,
 // Counts `result`'s samples and clean files, however they were scanned, and
 // makes its report; with `baseline` (an older database's index) the report
 // also lists the files that one identifies otherwise: as `baselineScans`
-// tell (the scans of AllTargets by it) when given, else read again for it.
+// tell (the scans of AllTargets by it, after a whole run) when given, else
+// the files read, read again for it.
 void TallyCheck(const SignatureIndex& index, CheckResult& result,
                 const SignatureIndex* baseline = nullptr,
                 const std::vector<FileScan>* baselineScans = nullptr);

@@ -1,5 +1,6 @@
 #include "text/Hint.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "text/AnsiText.h"

@@ -517,6 +517,14 @@ TEST_F(RuvoSigScan, TestFromScanLinesGivesTheReportOfItsOwnScan) {
     fromOld.insert(fromOld.end(), {"--from-scan", "half1.jsonl", "half2.jsonl",
                                    "--baseline-from-scan", "old.jsonl", "db.txt"});
     EXPECT_EQ(Run(fromOld).out, changed.out);
+    // Lines that say the older database matched nothing are taken at their
+    // word: the files are not read again for it.
+    Put("nothing.jsonl", "");
+    fromOld[fromOld.size() - 2] = "nothing.jsonl";
+    const ProcessResult fromNothing = Run(fromOld);
+    EXPECT_EQ(fromNothing.status, 0) << fromNothing.err;
+    EXPECT_NE(changed.out.find("    - [Old B]\n"), std::string::npos) << changed.out;
+    EXPECT_EQ(fromNothing.out.find("- [Old B]"), std::string::npos) << fromNothing.out;
     EXPECT_EQ(Run({"test", "--samples", Path("samples"), "--from-scan", "half1.jsonl",
                    "--baseline-from-scan", "old.jsonl", "db.txt"})
                   .status,

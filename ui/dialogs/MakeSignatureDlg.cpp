@@ -37,6 +37,14 @@ constexpr int kRunLockedControls[] = {
 
 constexpr char kCleanSetting[] = "make/clean";
 
+// A sentence of the core's, as a line of its own begins.
+std::string Capitalized(std::string text) {
+    if (!text.empty()) {
+        text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+    }
+    return text;
+}
+
 void ShowError(QWidget* owner, const std::string& text, const char* caption) {
     MessageBox(owner, text, caption, MB_ICONERROR | MB_OK);
 }
@@ -296,9 +304,7 @@ void CMakeSignatureDlg::OnBrowseClean() {
 }
 
 void CMakeSignatureDlg::ShowUnreadClean(std::size_t unreadable) {
-    std::string text = UnreadCleanText(unreadable);
-    text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
-    ShowError(Window(), text + " ...", "Not cut !");
+    ShowError(Window(), Capitalized(UnreadCleanText(unreadable)) + " ...", "Not cut !");
 }
 
 void CMakeSignatureDlg::OnShortest() {
@@ -337,9 +343,7 @@ void CMakeSignatureDlg::OnShortest() {
     if (CleanHitsPlot* plot = Plot()) {
         plot->SetCurve(found.cleanHitsByLength, SignatureRecord::ByteCountOf(shortened_.size()));
     }
-    std::string outcome = ShortestOutcomeText(found, minimum);
-    outcome.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(outcome.front())));
-    progress_.SetWindowText(outcome);
+    progress_.SetWindowText(Capitalized(ShortestOutcomeText(found, minimum)));
     progress_.ShowWindow(true);
 }
 

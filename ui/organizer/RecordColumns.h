@@ -11,6 +11,7 @@
 // key of its name.
 using RecordColumn = RecordSortKey;
 inline constexpr int kRecordColumnCount = 5;
+static_assert(static_cast<int>(RecordColumn::Signature) == kRecordColumnCount - 1);
 
 extern const std::array<ReportColumn, kRecordColumnCount> kRecordColumns;
 

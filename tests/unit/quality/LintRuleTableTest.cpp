@@ -16,7 +16,7 @@ TEST(LintRuleTable, EveryRuleHasItsRowAStableIdAndAPlaceInTheReadme) {
     std::set<std::string> ids;
     for (std::size_t i = 0; i < LintRules().size(); ++i) {
         const LintRuleEntry& entry = LintRules()[i];
-        EXPECT_EQ(&LintRuleOf(static_cast<LintRule>(i)), &entry) << "rows follow the enum";
+        EXPECT_EQ(entry.rule, static_cast<LintRule>(i)) << entry.id << ": rows follow the enum";
         EXPECT_TRUE(ids.insert(entry.id).second) << entry.id;
         EXPECT_NE(readme.find(std::string("`") + entry.id + "`"), std::string::npos)
             << entry.id << " is not described in README.md";
