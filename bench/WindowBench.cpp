@@ -13,7 +13,7 @@
 #include "organizer/OrganizerDlg.h"
 #include "res/Resources.h"
 #include "res/resource.h"
-#include "store/DatabaseReader.h"
+#include "store/DatabaseLoad.h"
 #include "store/OwningStore.h"
 #include "store/SignatureStore.h"
 
@@ -43,9 +43,9 @@ void BM_OpenWindow_Floor(benchmark::State& state) {
     for (auto _ : state) {
         auto store = std::make_unique<OwningStore>();
         std::int32_t counter = 0;
-        DatabaseReadOptions options;
+        DatabaseLoadOptions options;
         options.rejectListPath = path + ".reject.lst";
-        benchmark::DoNotOptimize(ReadDatabase(path, *store, counter, options));
+        benchmark::DoNotOptimize(LoadDatabaseFile(path, *store, counter, options));
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();

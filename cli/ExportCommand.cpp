@@ -1,16 +1,15 @@
 #include <cerrno>
 #include <iostream>
 
-#include "cli/Command.h"
+#include "cli/DatabaseCommand.h"
 #include "cli/Failure.h"
 #include "cli/Options.h"
-#include "cli/StoreLoading.h"
 #include "interchange/WriteExport.h"
 #include "interchange/YaraRules.h"
 
 namespace {
 
-class ExportCommand : public Command {
+class ExportCommand : public DatabaseCommand {
 public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* command = app.add_subcommand(
@@ -26,16 +25,13 @@ public:
                             "Folder to write the format's file into (default: here)");
         command->add_option("-o,--output", output_, "File to write instead")
             ->excludes("--directory");
-        AddSortOption(*command, sort_);
+        AddSortOption(*command);
         command->add_option("DB", databases_, "Database files")->required();
         return command;
     }
 
     int Run() override {
-        LoadCounts counts;
-        std::string rejects;
-        const auto store = LoadSortedStore(databases_, sort_, counts, rejects);
-        if (!store) {
+        if (!OpenDatabases(databases_)) {
             return kExitFailure;
         }
         const ExportFormat format = FindExportFormat(format_)->format;
@@ -47,8 +43,8 @@ public:
         YaraExportCounts written;
         // YARA through its own writer here, for the counts said below.
         const bool saved = format == ExportFormat::Yara
-                               ? WriteYaraRules(*store, path, &written, links)
-                               : WriteExportFile(format, *store, path, links);
+                               ? WriteYaraRules(Store(), path, &written, links)
+                               : WriteExportFile(format, Store(), path, links);
         if (!saved) {
             const int error = errno;
             return CannotWrite("'" + path + "'", error);
@@ -64,7 +60,6 @@ private:
     std::string format_;
     std::string folder_ = ".";
     std::string output_;
-    std::string sort_;
     std::vector<std::string> databases_;
 };
 

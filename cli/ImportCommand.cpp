@@ -2,15 +2,13 @@
 
 #include <iostream>
 
-#include "cli/Command.h"
+#include "cli/DatabaseCommand.h"
 #include "cli/Failure.h"
 #include "cli/Output.h"
-#include "cli/StoreLoading.h"
-#include "interchange/ImportPage.h"
 
 namespace {
 
-class ImportCommand : public Command {
+class ImportCommand : public DatabaseCommand {
 public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* command = app.add_subcommand(
@@ -25,13 +23,8 @@ public:
     }
 
     int Run() override {
-        auto store = NewStore();
-        if (!into_.empty()) {
-            LoadCounts counts;
-            std::string rejects;
-            if (!LoadDatabases({into_}, *store, counts, rejects)) {
-                return kExitFailure;
-            }
+        if (!into_.empty() && !OpenDatabases({into_})) {
+            return kExitFailure;
         }
         ImportResult total;
         Progress progress("import");
@@ -43,12 +36,11 @@ public:
                             "cannot read '" + source +
                                 "'; check that it names a saved page or a folder of them.");
             }
-            std::int32_t recordCounter = store->GetCount();
             const ImportResult result =
                 S_ISDIR(info.st_mode)
-                    ? ImportSavedSite(*store, recordCounter, source,
-                                      [&progress](const std::string& name) { progress.Step(name); })
-                    : ImportPage(*store, recordCounter, source);
+                    ? Session().ImportSavedSite(
+                          source, [&progress](const std::string& name) { progress.Step(name); })
+                    : Session().ImportPage(source);
             if (S_ISREG(info.st_mode) && result.pages == 0) {
                 return Fail(kExitFailure,
                             "cannot read '" + source + "'; check that it is readable.");
@@ -62,7 +54,7 @@ public:
                             "not enough memory to import '" + source + "'; nothing was written.");
             }
         }
-        if (const int status = WriteDatabaseOutput(*store, output_); status != 0) {
+        if (const int status = WriteDatabaseOutput(Store(), output_); status != 0) {
             return status;
         }
         std::cerr << "import: " << total.pages << " pages read, " << total.added

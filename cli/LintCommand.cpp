@@ -2,11 +2,10 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/Command.h"
+#include "cli/DatabaseCommand.h"
 #include "cli/Failure.h"
 #include "cli/Output.h"
 #include "cli/ScanSupport.h"
-#include "cli/StoreLoading.h"
 #include "quality/ActiveCodeModel.h"
 #include "quality/Lint.h"
 #include "quality/LintRules.h"
@@ -15,7 +14,6 @@
 #include "scan/JsonText.h"
 #include "scan/ScanTargets.h"
 #include "scan/SignatureIndex.h"
-#include "store/OwningStore.h"
 #include "store/RecordSortKeys.h"
 
 namespace {
@@ -26,8 +24,17 @@ std::string Number(double value) {
     return text;
 }
 
-class LintCommand : public Command {
+// Every record is linted, those whose signature another holds too.
+StoreSessionOptions EveryRecord() {
+    StoreSessionOptions options;
+    options.keepDuplicates = true;
+    return options;
+}
+
+class LintCommand : public DatabaseCommand {
 public:
+    LintCommand() : DatabaseCommand(EveryRecord()) {}
+
     CLI::App* Register(CLI::App& app) override {
         CLI::App* command = app.add_subcommand(
             "lint",
@@ -63,22 +70,19 @@ public:
     }
 
     int Run() override {
-        LoadCounts counts;
-        std::string rejects;
-        // Every record is linted, those whose signature another holds too.
-        auto store = std::make_unique<OwningStore>();
-        store->unique = false;
-        if (!LoadDatabases(databases_, *store, counts, rejects)) {
+        if (!OpenDatabases(databases_)) {
             return kExitFailure;
         }
+        const LoadCounts& counts = Counts();
+        const SignatureStore& store = Store();
         // Findings follow the records in reading order.
-        SortStore(*store, RecordSortKey::Number);
+        Session().Sort(RecordSortKey::Number);
         // The text says only what is weak; JSON gives every record's figures.
         LintReport report =
-            LintStore(*store, ActiveCodeModel(), json_ ? CodeModel::kBitsCap : kBitsToJudge);
+            LintStore(store, ActiveCodeModel(), json_ ? CodeModel::kBitsCap : kBitsToJudge);
         bool cleanUnread = false;
         if (!clean_.empty()) {
-            const SignatureIndex index(*store);
+            const SignatureIndex index(store);
             const std::vector<FileScan> scans = ScanFiles(ExpandScanTargets(clean_, true), index);
             // A clean file not read is a clean file not checked.
             cleanUnread = ReportUnreadable(scans) > 0 || scans.empty();
@@ -94,11 +98,11 @@ public:
             ++counted[static_cast<int>(finding.level)];
             failed = failed || finding.level >= failLevel;
         }
-        const int printed = PrintOutput(json_ ? Json(*store, report) : Text(*store, report));
+        const int printed = PrintOutput(json_ ? Json(store, report) : Text(store, report));
         if (printed != 0) {
             return printed;
         }
-        std::fprintf(stderr, "lint: %s, %s, %s, %s\n", Counted(store->GetCount(), "record").c_str(),
+        std::fprintf(stderr, "lint: %s, %s, %s, %s\n", Counted(store.GetCount(), "record").c_str(),
                      Counted(counted[2], "error").c_str(), Counted(counted[1], "warning").c_str(),
                      Counted(counted[0], "note").c_str());
         // Blocks the reader could not take are errors of the database too.

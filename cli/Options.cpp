@@ -47,12 +47,3 @@ const CLI::Validator& DecimalNumber() {
         "N");
     return validator;
 }
-
-void AddSortOption(CLI::App& command, std::string& key) {
-    std::vector<std::string> names;
-    for (const RecordSortKeyEntry& entry : RecordSortKeys()) {
-        names.emplace_back(entry.name);
-    }
-    command.add_option("--sort", key, "Re-sort the records before writing")
-        ->check(CLI::IsMember(names));
-}

@@ -7,6 +7,3 @@
 // Validators for hexadecimal and decimal option values ("12XZ" is refused).
 const CLI::Validator& HexNumber();
 const CLI::Validator& DecimalNumber();
-
-// Adds "--sort number|ep|size|title|signature" to a command.
-void AddSortOption(CLI::App& command, std::string& key);

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <iostream>
 
-#include "cli/Command.h"
+#include "cli/DatabaseCommand.h"
 #include "cli/Failure.h"
 #include "cli/Output.h"
 #include "cli/ScanSupport.h"
-#include "cli/StoreLoading.h"
 #include "cli/TerminalProgress.h"
 #include "files/ListFile.h"
 #include "scan/FileScanner.h"
@@ -32,7 +32,7 @@ ListFile ReadPathList(const std::string& from, bool nul) {
     return list;
 }
 
-class ScanCommand : public Command {
+class ScanCommand : public DatabaseCommand {
 public:
     CLI::App* Register(CLI::App& app) override {
         command_ = app.add_subcommand(
@@ -52,6 +52,9 @@ public:
         command_->add_flag("--list", list_,
                            "Print the files a scan of the paths would read, in its order, and "
                            "read none: every argument is a path");
+        command_->add_flag("--summary-line", summaryLine_,
+                           "End standard output with the summary line of --json in the text "
+                           "form too");
         command_->add_option("--threads", threads_, "Files read at once (default: one a core)")
             ->check(CLI::PositiveNumber);
         // The options come first; the databases and the paths are split at "--".
@@ -60,7 +63,9 @@ public:
                          "\nThe options come before the databases. One line a match: "
                          "PATH<TAB>NUMBER<TAB>TITLE; with --json {\"path\": ..., \"number\": N, "
                          "\"title\": ...}, and {\"path\": ..., \"errno\": N, \"error\": ...} for "
-                         "a file not read (errno 0: not a regular file). Files that cannot be read "
+                         "a file not read (errno 0: not a regular file), and last {\"summary\": "
+                         "{\"files\": N, \"matches\": N, \"not_read\": N, \"records_loaded\": "
+                         "N, \"rejected\": N}}. Files that cannot be read "
                          "are also reported on standard error and counted. On a terminal, standard "
                          "error shows the progress. The exit status is 1 when a path named does "
                          "not exist.");
@@ -97,13 +102,10 @@ public:
                                                 "folders to scan: ") +
                                         kUsage);
         }
-        LoadCounts counts;
-        std::string rejects;
-        const auto store = LoadSortedStore(databases, "", counts, rejects);
-        if (!store) {
+        if (!OpenDatabases(databases)) {
             return kExitFailure;
         }
-        const SignatureIndex index(*store);
+        const SignatureIndex index(Store());
         const std::vector<ScanTarget> targets = ExpandScanTargets(paths, recursive_);
         ScanProgress progress;
         progress.SetTotal(targets.size());
@@ -124,12 +126,18 @@ public:
             }
         }
         const std::size_t unreadable = ReportUnreadable(scans);
+        const ScanSummary summary{
+            scans.size(), matches, unreadable, static_cast<std::uint64_t>(Counts().added),
+            static_cast<std::uint64_t>(Counts().rejected + Counts().discarded)};
+        if (json_ || summaryLine_) {
+            text += ScanSummaryLine(summary);
+        }
         if (const int status = PrintOutput(text); status != 0) {
             return status;
         }
-        std::cerr << "scan: " << scans.size() << " files, " << matches << " matches, " << unreadable
-                  << " files not read; " << counts.added << " records loaded, "
-                  << counts.rejected + counts.discarded << " rejected" << std::endl;
+        std::cerr << "scan: " << summary.files << " files, " << summary.matches << " matches, "
+                  << summary.notRead << " files not read; " << summary.recordsLoaded
+                  << " records loaded, " << summary.rejected << " rejected" << std::endl;
         // A path that is not there at all is most likely mistyped: the scan did not cover it.
         return AnyNamedPathMissing(targets) ? kExitFailure : 0;
     }
@@ -158,6 +166,7 @@ private:
     CLI::App* command_ = nullptr;
     bool recursive_ = false;
     bool json_ = false;
+    bool summaryLine_ = false;
     std::string filesFrom_;
     bool null_ = false;
     bool list_ = false;

@@ -1,11 +1,10 @@
 #include <iostream>
 #include <iterator>
 
-#include "cli/Command.h"
+#include "cli/DatabaseCommand.h"
 #include "cli/Failure.h"
 #include "cli/Output.h"
 #include "cli/ScanSupport.h"
-#include "cli/StoreLoading.h"
 #include "cli/TerminalProgress.h"
 #include "files/ListFile.h"
 #include "scan/CheckRun.h"
@@ -18,7 +17,7 @@
 
 namespace {
 
-class TestCommand : public Command {
+class TestCommand : public DatabaseCommand {
 public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* command = app.add_subcommand(
@@ -48,19 +47,18 @@ public:
     }
 
     int Run() override {
-        const auto store = Load(database_);
-        if (!store) {
+        if (!OpenDatabases({database_})) {
             return kExitFailure;
         }
-        const SignatureIndex index(*store);
-        std::unique_ptr<SignatureStore> oldStore;
+        const SignatureIndex index(Store());
+        std::unique_ptr<StoreSession> older;
         std::unique_ptr<SignatureIndex> oldIndex;
         if (!baseline_.empty()) {
-            oldStore = Load(baseline_);
-            if (!oldStore) {
+            older = OpenOther(baseline_);
+            if (!older) {
                 return kExitFailure;
             }
-            oldIndex = std::make_unique<SignatureIndex>(*oldStore);
+            oldIndex = std::make_unique<SignatureIndex>(older->Store());
         }
         CheckResult run;
         if (fromScan_.empty()) {
@@ -136,12 +134,6 @@ private:
         }
         scans = std::move(read.scans);
         return true;
-    }
-
-    static std::unique_ptr<SignatureStore> Load(const std::string& path) {
-        LoadCounts counts;
-        std::string rejects;
-        return LoadSortedStore({path}, "", counts, rejects);
     }
 
     std::string database_;

@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 # - ui/ includes the core, itself and the ui folders before it in UI_LAYERS,
 #   so the dialogs never include the main window;
 # - cli/ includes the core and itself, app/ the core, the ui and itself.
-set(CORE_LAYERS tasks text files store pe diff interchange scan quality authoring)
+set(CORE_LAYERS tasks text files store pe diff interchange scan quality authoring session)
 set(UI_LAYERS platform res widgets dialogs organizer)
 
 file(GLOB_RECURSE files RELATIVE "${ROOT}"

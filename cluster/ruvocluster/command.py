@@ -1,8 +1,8 @@
 """The command line: ruvo-cluster scan|test, ruvo-sig's arguments plus where
 the cluster is."""
 import argparse
+import json
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -11,8 +11,26 @@ import tempfile
 from ruvocluster.run import ClusterRun
 from ruvocluster.shards import cut_shards
 
-SUMMARY = re.compile(rb"^scan: (\d+) files, (\d+) matches, (\d+) files not read; "
-                     rb"(\d+) records loaded, (\d+) rejected\n?$")
+# The figures of the summary line ruvo-sig scan ends its output with, in its order.
+SUMMARY_KEYS = ("files", "matches", "not_read", "records_loaded", "rejected")
+
+
+def _summary(line):
+    """The figures of a summary line, or None when the line is not one."""
+    try:
+        figures = json.loads(line)["summary"]
+        values = [figures[key] for key in SUMMARY_KEYS]
+    except (ValueError, KeyError, TypeError):
+        return None
+    if sorted(figures) != sorted(SUMMARY_KEYS) or \
+            not all(type(value) is int and value >= 0 for value in values):
+        return None
+    return values
+
+
+def _summary_line(values):
+    figures = ", ".join(f'"{key}": {value}' for key, value in zip(SUMMARY_KEYS, values))
+    return f'{{"summary": {{{figures}}}}}\n'.encode()
 
 
 def _cluster_options(parser):
@@ -86,30 +104,32 @@ def _read(path):
 
 def _scan(arguments):
     shards = _shards(arguments, arguments.paths, arguments.recursive)
-    flags = (["--json"] if arguments.json else [])
+    flags = ["--json"] if arguments.json else ["--summary-line"]
     databases = [_read(path) for path in arguments.databases]
     counts = [0, 0, 0]
-    records = ""
+    # Every shard reads the same databases.
+    records = [0, 0]
     # 1 when a path named does not exist, as for ruvo-sig: that shard's scan is whole all the same.
     result = 0
     with ClusterRun(arguments.scheduler, arguments.local) as run:
         for status, out, err in run.scan(arguments.ruvo_sig, flags, databases, shards):
-            # The summary is the last line; a file name may hold a line like it.
-            lines = err.splitlines(keepends=True)
-            summary = SUMMARY.match(lines.pop()) if lines else None
-            if summary is None or status not in (0, 1):
+            # The summary is the last line written, whatever the paths before it hold.
+            lines = out.splitlines(keepends=True)
+            summary = _summary(lines.pop()) if lines and status in (0, 1) else None
+            if summary is None:
                 sys.stderr.buffer.write(err)
                 return status or 1
-            sys.stdout.buffer.write(out)
+            sys.stdout.buffer.writelines(lines)
             sys.stdout.buffer.flush()
-            counts = [total + int(n) for total, n in zip(counts, summary.groups()[:3])]
-            # Every shard reads the same databases.
-            loaded, rejected = summary.groups()[3:]
-            records = f"; {int(loaded)} records loaded, {int(rejected)} rejected"
+            counts = [total + n for total, n in zip(counts, summary[:3])]
+            records = summary[3:]
             result = max(result, status)
-            sys.stderr.buffer.writelines(lines)
-    sys.stderr.write(f"scan: {counts[0]} files, {counts[1]} matches, {counts[2]} files not read"
-                     f"{records}\n")
+            # What ruvo-sig said in words, but its own summary: this run's comes last.
+            sys.stderr.buffer.writelines(err.splitlines(keepends=True)[:-1])
+    if arguments.json:
+        sys.stdout.buffer.write(_summary_line(counts + records))
+    sys.stderr.write(f"scan: {counts[0]} files, {counts[1]} matches, {counts[2]} files not read; "
+                     f"{records[0]} records loaded, {records[1]} rejected\n")
     return result
 
 

@@ -14,6 +14,22 @@ constexpr std::string_view kNumberKey = ", \"number\": ";
 constexpr std::string_view kErrnoKey = ", \"errno\": ";
 constexpr std::string_view kTitleKey = ", \"title\": ";
 constexpr std::string_view kErrorKey = ", \"error\": ";
+constexpr std::string_view kSummaryKey = "{\"summary\": {";
+// The summary's figures, in the order they are written.
+constexpr std::string_view kSummaryKeys[] = {"\"files\": ", ", \"matches\": ", ", \"not_read\": ",
+                                             ", \"records_loaded\": ", ", \"rejected\": "};
+constexpr std::string_view kSummaryEnd = "}}";
+
+std::uint64_t ScanSummary::*const kSummaryFields[] = {
+    &ScanSummary::files, &ScanSummary::matches, &ScanSummary::notRead, &ScanSummary::recordsLoaded,
+    &ScanSummary::rejected};
+
+std::string_view WithoutLineBreak(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
 
 // The length of the JSON string starting at text[0] (a quote), its closing
 // quote included; 0 when it does not close.
@@ -80,10 +96,49 @@ std::string ScanUnreadLine(const FileScan& scan) {
     return line.append(kErrorKey).append(JsonFromBytes(UnreadReason(scan))).append("}\n");
 }
 
-std::optional<ScanLine> ParseScanLine(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.remove_suffix(1);
+std::string ScanSummaryLine(const ScanSummary& summary) {
+    std::string line(kSummaryKey);
+    for (std::size_t i = 0; i < std::size(kSummaryKeys); ++i) {
+        line.append(kSummaryKeys[i]).append(std::to_string(summary.*kSummaryFields[i]));
     }
+    return line.append(kSummaryEnd).append("\n");
+}
+
+std::optional<ScanSummary> ParseScanSummaryLine(std::string_view line) {
+    line = WithoutLineBreak(line);
+    if (!line.starts_with(kSummaryKey)) {
+        return std::nullopt;
+    }
+    line.remove_prefix(kSummaryKey.size());
+    ScanSummary summary;
+    for (std::size_t i = 0; i < std::size(kSummaryKeys); ++i) {
+        if (!line.starts_with(kSummaryKeys[i])) {
+            return std::nullopt;
+        }
+        line.remove_prefix(kSummaryKeys[i].size());
+        // As written: digits only, no sign, no leading zero, at most 19 of them.
+        std::size_t digits = 0;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
+            ++digits;
+        }
+        if (digits == 0 || digits > 19 || (digits > 1 && line[0] == '0')) {
+            return std::nullopt;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t d = 0; d < digits; ++d) {
+            value = value * 10 + static_cast<std::uint64_t>(line[d] - '0');
+        }
+        summary.*kSummaryFields[i] = value;
+        line.remove_prefix(digits);
+    }
+    if (line != kSummaryEnd) {
+        return std::nullopt;
+    }
+    return summary;
+}
+
+std::optional<ScanLine> ParseScanLine(std::string_view line) {
+    line = WithoutLineBreak(line);
     if (line.substr(0, kPathKey.size()) != kPathKey) {
         return std::nullopt;
     }
@@ -135,7 +190,7 @@ ScansFromLines ReadScanLines(const std::vector<ScanTarget>& targets, const Signa
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         ++lineNumber;
-        if (line.empty()) {
+        if (line.empty() || ParseScanSummaryLine(line)) {
             continue;
         }
         const std::optional<ScanLine> parsed = ParseScanLine(line);

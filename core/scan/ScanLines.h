@@ -19,6 +19,21 @@ std::string ScanMatchLine(const std::string& path, const SignatureRecord& record
 std::string UnreadReason(const FileScan& scan);
 std::string ScanUnreadLine(const FileScan& scan);
 
+// The line a scan's output ends with, when asked for (always with --json):
+//   {"summary": {"files": N, "matches": N, "not_read": N, "records_loaded": N, "rejected": N}}
+// with the figures standard error states in words.
+struct ScanSummary {
+    std::uint64_t files = 0;
+    std::uint64_t matches = 0;
+    std::uint64_t notRead = 0;
+    std::uint64_t recordsLoaded = 0;
+    std::uint64_t rejected = 0;
+    bool operator==(const ScanSummary&) const = default;
+};
+std::string ScanSummaryLine(const ScanSummary& summary);
+// Null for a line that is not exactly such a line (its line break may stay).
+std::optional<ScanSummary> ParseScanSummaryLine(std::string_view line);
+
 // The longest such line: a path of PATH_MAX bytes and a title of 260, every
 // byte escaped as \u00XX, fit well within it.
 inline constexpr std::size_t kMaxScanLine = 1 << 15;
@@ -37,7 +52,9 @@ struct ScanLine {
 std::optional<ScanLine> ParseScanLine(std::string_view line);
 
 // The scans of `targets` as such lines tell them, in the targets' order: a
-// target without a line was read and matched nothing. `problem` says why,
+// target without a line was read and matched nothing. Summary lines (one a
+// scan, when the lines of several scans were put together) say nothing of
+// a file and are passed over. `problem` says why,
 // when a line cannot be read, names a record the index does not hold, or a
 // file that is not among the targets.
 struct ScansFromLines {

@@ -12,11 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "files/AtomicFileWriter.h"
-#include "files/FileIdentity.h"
 #include "files/TextLineReader.h"
 #include "files/UniqueFd.h"
-#include "store/DatabaseBackup.h"
 #include "store/DatabaseFormat.h"
 #include "store/NormalizeLine.h"
 #include "store/RecordDraft.h"
@@ -220,25 +217,6 @@ void ParsePiece(TextLineReader& reader, ReadPiece& piece) {
     }
 }
 
-// The list replaces the old one whole, once the read is over, or the old one
-// goes when nothing was rejected. The records are in the store by now: a list
-// that cannot be had for want of memory is as one that cannot be created.
-void WriteRejectList(const std::string& path, bool anyRejected, std::string_view text) {
-    if (!anyRejected) {
-        ::unlink(path.c_str());
-        return;
-    }
-    try {
-        AtomicFileWriter rejects(path, AtomicFileWriter::Links::Replace);
-        if (rejects.Open()) {
-            rejects.Write(text);
-            rejects.Commit();
-        }
-    } catch (const std::bad_alloc&) {
-        // Counted and reported all the same.
-    }
-}
-
 // Runs `read`, which changes the store only once it has read everything;
 // should memory run out on the way, the store is as it was.
 template <class Read>
@@ -251,10 +229,9 @@ DatabaseReadResult UnlessOutOfMemory(const Read& read) {
 }
 
 // Reads the pieces, each on a thread of its own when there are several,
-// into the store in reading order, listing rejects when `listRejects`.
+// into the store in reading order.
 DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureStore& store,
-                              std::int32_t& recordCounter, const DatabaseReadOptions& options,
-                              bool listRejects) {
+                              std::int32_t& recordCounter, const DatabaseReadOptions& options) {
     std::vector<ReadPiece> pieces(readers.size());
     {
         // This thread reads the first piece, and any whose thread could not start.
@@ -282,7 +259,6 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
     DatabaseReadResult result;
     result.opened = true;
     StoreBatchAdder batch(store, recordCounter);
-    std::string rejectList;
     try {
         for (ReadPiece& piece : pieces) {
             batch.AddRead(piece.records, std::move(piece.bySignature));
@@ -290,11 +266,8 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
             result.rejected += piece.counts.rejected;
             result.discarded += piece.counts.discarded;
             std::move(piece.faults.begin(), piece.faults.end(), std::back_inserter(result.faults));
-            for (const std::string& block : piece.rejects) {
-                if (listRejects) {
-                    rejectList.append(block);
-                }
-                if (options.rejectSink) {
+            if (options.rejectSink) {
+                for (const std::string& block : piece.rejects) {
                     options.rejectSink(block);
                 }
             }
@@ -309,9 +282,6 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
     }
     result.added = outcome.added;
     result.duplicates = outcome.refused;
-    if (listRejects) {
-        WriteRejectList(options.rejectListPath, result.anyRejected, rejectList);
-    }
     return result;
 }
 
@@ -378,9 +348,6 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
         return {};
     }
     return UnlessOutOfMemory([&]() -> DatabaseReadResult {
-        if (options.makeBackup) {
-            CopyToBackup(path);
-        }
         const UniqueFd file = OpenRegularFileForReading(path.c_str());
         struct stat info {};
         if (!file.IsValid() || ::fstat(file.Get(), &info) != 0) {
@@ -398,11 +365,7 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
                 i + 1 < starts.size() ? std::optional(starts[i + 1]) : std::nullopt,
                 kMaxReadLine + 1);
         }
-        // A list named as the database being read would replace it, or remove it when nothing is
-        // rejected.
-        return ReadPieces(
-            readers, store, recordCounter, options,
-            !options.rejectListPath.empty() && !SameFile(options.rejectListPath, path));
+        return ReadPieces(readers, store, recordCounter, options);
     });
 }
 
@@ -420,6 +383,6 @@ DatabaseReadResult ReadDatabaseBytes(std::string_view bytes, SignatureStore& sto
                                               static_cast<std::size_t>(end - starts[i])),
                                  kMaxReadLine + 1);
         }
-        return ReadPieces(readers, store, recordCounter, options, !options.rejectListPath.empty());
+        return ReadPieces(readers, store, recordCounter, options);
     });
 }

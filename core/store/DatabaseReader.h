@@ -10,14 +10,7 @@
 #include "store/SignatureStore.h"
 
 struct DatabaseReadOptions {
-    // Copy the file to its backup path (extension "BAK") before reading it;
-    // only the organizer asks for it.
-    bool makeBackup = false;
-    // Where incomplete records are listed; recreated at every read and removed
-    // again when nothing was rejected. A link of that name is replaced, never
-    // written through. Empty: rejected records are only counted.
-    std::string rejectListPath;
-    // Given each rejected record in the reject-list form, whether or not a list is written.
+    // Given each rejected record in the reject-list form, in reading order.
     std::function<void(std::string_view block)> rejectSink;
     // How many pieces the file is read in, each on a thread of its own; 0
     // chooses by its size and the cores. The result never depends on it.
@@ -35,8 +28,7 @@ struct DatabaseReadResult {
     // wrong with it.
     std::vector<std::string> faults;
     int discarded = 0;  // records with a broken signature or ep_only line
-    // Memory ran out: nothing was added, the counter is as it was and no
-    // reject list was written or removed.
+    // Memory ran out: nothing was added and the counter is as it was.
     bool outOfMemory = false;
 };
 
@@ -48,8 +40,7 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
                                 std::int32_t& recordCounter,
                                 const DatabaseReadOptions& options = {});
 
-// The same for the bytes of a database already in memory (no backup copy is
-// made; `opened` is always set).
+// The same for the bytes of a database already in memory (`opened` is always set).
 DatabaseReadResult ReadDatabaseBytes(std::string_view bytes, SignatureStore& store,
                                      std::int32_t& recordCounter,
                                      const DatabaseReadOptions& options = {});

@@ -61,9 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<ScanLine> failure = ParseScanLine(ScanUnreadLine(unread));
     FUZZ_REQUIRE(failure && !failure->number && failure->error == error &&
                  failure->notRegular == (error == 0));
+    const ScanSummary figures{static_cast<std::uint32_t>(number), static_cast<std::uint64_t>(error),
+                              path.size(), title.size(), text.size()};
+    FUZZ_REQUIRE(ParseScanSummaryLine(ScanSummaryLine(figures)) == figures);
 
     for (std::string_view rest = text; !rest.empty();) {
         const std::size_t end = std::min(rest.find('\n'), rest.size());
+        // A summary line reads back to the figures it was written from.
+        if (const std::optional<ScanSummary> summary = ParseScanSummaryLine(rest.substr(0, end))) {
+            FUZZ_REQUIRE(ParseScanSummaryLine(ScanSummaryLine(*summary)) == summary);
+            FUZZ_REQUIRE(!ParseScanLine(rest.substr(0, end)));
+        }
         if (const std::optional<ScanLine> line = ParseScanLine(rest.substr(0, end))) {
             FUZZ_REQUIRE(line->path.size() >= 2 && line->path.front() == '"' &&
                          line->path.back() == '"');

@@ -121,8 +121,23 @@ TEST_F(RuvoSigScan, JsonLinesParseAndCarryTheTitleAsUnicode) {
     ASSERT_EQ(scanned.status, 0) << scanned.err;
     EXPECT_EQ(scanned.err,
               "scan: 3 files, 2 matches, 0 files not read; 1 records loaded, 0 rejected\n");
-    const std::vector<std::string> lines = Lines(scanned.out);
-    ASSERT_EQ(lines.size(), 2u);
+    std::vector<std::string> lines = Lines(scanned.out);
+    ASSERT_EQ(lines.size(), 3u);
+    // The last line is the summary, in the figures standard error states.
+    const QJsonObject summary =
+        QJsonDocument::fromJson(QByteArray::fromStdString(lines.back()))["summary"].toObject();
+    EXPECT_EQ(summary["files"].toInt(), 3);
+    EXPECT_EQ(summary["matches"].toInt(), 2);
+    EXPECT_EQ(summary["not_read"].toInt(), 0);
+    EXPECT_EQ(summary["records_loaded"].toInt(), 1);
+    EXPECT_EQ(summary["rejected"].toInt(), 0);
+    EXPECT_EQ(summary.size(), 5);
+    // The text form ends with the same line when asked.
+    const std::vector<std::string> textLines =
+        Lines(Run({"scan", "--summary-line", "db.txt", "--", "files"}).out);
+    ASSERT_EQ(textLines.size(), 3u);
+    EXPECT_EQ(textLines.back(), lines.back());
+    lines.pop_back();
     std::vector<std::string> paths;
     for (const std::string& line : lines) {
         QJsonParseError error{};

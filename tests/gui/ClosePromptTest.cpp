@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "dialogs/RecordAppend.h"
 #include "gui/OrganizerFixture.h"
 #include "platform/Win32Constants.h"
 
@@ -91,7 +92,7 @@ TEST_F(ClosePrompt, ASaveOrAResetLeavesNothingToAsk) {
 
     auto made = std::make_unique<SignatureRecord>();
     made->SetSignature("77");
-    ASSERT_TRUE(dialog_.AddNewRecord(std::move(made), dialog_));
+    ASSERT_TRUE(AddNewRecord(dialog_.Session(), std::move(made), dialog_));
     EXPECT_TRUE(dialog_.HasUnsavedChanges()) << "a made record is in no file";
     Click(IDC_RESET);
     PressEsc();

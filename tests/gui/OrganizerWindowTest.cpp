@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "dialogs/RecordAppend.h"
 #include "gui/OrganizerFixture.h"
 #include "platform/Menu.h"
 #include "platform/Win32Constants.h"
@@ -386,7 +387,7 @@ TEST_F(MainWindow, ANewRecordGoesInBySignatureAndADuplicateIsRefusedWithABox) {
     ClickHeader(3);
     ASSERT_EQ(Titles(), (std::vector<std::string>{"[A]", "[B]"}));
 
-    EXPECT_TRUE(dialog_.AddNewRecord(MadeRecord("[C]", "10 AB"), dialog_));
+    EXPECT_TRUE(AddNewRecord(dialog_.Session(), MadeRecord("[C]", "10 AB"), dialog_));
     EXPECT_EQ(Titles(), (std::vector<std::string>{"[C]", "[B]", "[A]"}))
         << "the store is sorted by signature again before the record goes in";
     for (int column = 0; column < kRecordColumnCount; ++column) {
@@ -395,7 +396,7 @@ TEST_F(MainWindow, ANewRecordGoesInBySignatureAndADuplicateIsRefusedWithABox) {
     EXPECT_TRUE(platform_->messages.empty());
 
     ClickHeader(0);
-    EXPECT_FALSE(dialog_.AddNewRecord(MadeRecord("[D]", "10 ab"), dialog_))
+    EXPECT_FALSE(AddNewRecord(dialog_.Session(), MadeRecord("[D]", "10 ab"), dialog_))
         << "signatures equal apart from letter case";
     EXPECT_EQ(Titles(), (std::vector<std::string>{"[C]", "[B]", "[A]"}));
     ASSERT_EQ(platform_->messages.size(), 1u);

@@ -7,10 +7,10 @@ DatabaseReadResult StoreFixture::Load(std::string_view content, const std::strin
 
 DatabaseReadResult StoreFixture::ReadPath(const std::string& path) {
     // As the organizer reads: with the backup copy and the reject list.
-    DatabaseReadOptions options;
-    options.makeBackup = true;
+    DatabaseLoadOptions options;
+    options.backup = true;
     options.rejectListPath = "reject.lst";
-    return ReadDatabase(path, store_, recordCounter_, options);
+    return LoadDatabaseFile(path, store_, recordCounter_, options);
 }
 
 SignatureRecord* StoreFixture::Add(std::string_view title, std::string_view signature,

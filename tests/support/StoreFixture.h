@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "store/DatabaseReader.h"
+#include "store/DatabaseLoad.h"
 #include "store/OwningStore.h"
 #include "store/SignatureStore.h"
 #include "support/TempDir.h"

@@ -154,7 +154,7 @@ void CCheckSignaturesDlg::StoreChanged() {
 
 std::shared_ptr<const OwningStore> CCheckSignaturesDlg::StoreCopy() {
     try {
-        return CopyStore(host_.Store());
+        return CopyStore(host_.Session().Store());
     } catch (const std::bad_alloc&) {
         SetDlgItemText(IDC_PROGRESS, kNoMemory);
         return nullptr;

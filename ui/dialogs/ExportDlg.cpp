@@ -45,7 +45,7 @@ bool CExportDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CenterWindow();
     for (const auto& [id, format] : kFormatButtons) {
-        if (host_.Store().GetCount() == 0) {
+        if (host_.Session().Store().GetCount() == 0) {
             EnableWindow(id, false);
         }
         CheckDlgButton(id, format == ExportFormat::Kv ? 1 : 0);
@@ -66,7 +66,7 @@ void CExportDlg::OnFormat() {
 void CExportDlg::OnOK() {
     const std::string file = ExportFileName(format_);
     // A file that could not be written is said, and another try is possible.
-    if (!file.empty() && !WriteExport(format_, host_.Store(), "")) {
+    if (!file.empty() && !WriteExport(format_, host_.Session().Store(), "")) {
         const int error = errno;
         MessageBox(Window(), ExportFailureText(file, GetCurrentDirectory(), error),
                    "Not exported !", MB_ICONERROR | MB_OK);

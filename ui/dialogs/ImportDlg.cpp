@@ -1,6 +1,5 @@
 #include "dialogs/ImportDlg.h"
 
-#include "interchange/ImportPage.h"
 #include "platform/FileDialog.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
@@ -27,7 +26,7 @@ void CImportDlg::SetupTemplate(QDialog& window) {
 bool CImportDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CenterWindow();
-    host_.SortBySignature();
+    host_.Session().SortBySignature();
     for (int id :
          {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV, IDC_SOURCE_SITE}) {
         CheckDlgButton(id, 0);
@@ -56,7 +55,7 @@ ImportResult CImportDlg::ImportChosen() {
         if (chooser.DoModal() != IDOK) {
             return {};
         }
-        return ImportPage(host_.Store(), host_.RecordCounter(), chooser.GetPathName());
+        return host_.Session().ImportPage(chooser.GetPathName());
     }
     if (source_ == Source::SavedSite) {
         const std::string folder =
@@ -64,17 +63,13 @@ ImportResult CImportDlg::ImportChosen() {
         if (folder.empty()) {
             return {};
         }
-        return ImportSavedSite(host_.Store(), host_.RecordCounter(), folder);
+        return host_.Session().ImportSavedSite(folder);
     }
     return {};
 }
 
 void CImportDlg::OnOK() {
     const ImportResult result = ImportChosen();
-    if (result.added > 0) {
-        host_.MarkChanged();
-    }
-    host_.RefreshList();
     if (result.outOfMemory) {
         MessageBox(Window(), "Not enough memory to import ...\nNothing was added.",
                    "Not imported !", MB_ICONERROR | MB_OK);

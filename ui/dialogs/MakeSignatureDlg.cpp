@@ -5,6 +5,7 @@
 
 #include "authoring/SplitMeasure.h"
 #include "authoring/SplitProposal.h"
+#include "dialogs/RecordAppend.h"
 #include "dialogs/SplitGroupsDlg.h"
 #include "platform/PlatformService.h"
 #include "platform/WaitCursor.h"
@@ -425,7 +426,7 @@ void CMakeSignatureDlg::OnOK() {
     const NewRecordText text{AppendedSignature(), GetDlgItemText(IDC_TITLE),
                              anchors_.GetItemText(anchors_.GetCurSel()), GetDlgItemText(IDC_SHIFT),
                              epOnly_.GetCheck() == 1};
-    if (host_.AppendNewRecord(text, *this)) {
+    if (AppendNewRecord(host_.Session(), text, *this)) {
         CDialog::OnOK();
     }
 }

@@ -1,5 +1,6 @@
 #include "dialogs/SignatureConverterDlg.h"
 
+#include "dialogs/RecordAppend.h"
 #include "interchange/ConvertCompactSignature.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
@@ -87,7 +88,7 @@ void CSignatureConverterDlg::OnOK() {
     const NewRecordText text{GetDlgItemText(IDC_EDITOR, kMaxConvertedLength),
                              GetDlgItemText(IDC_TITLE), anchors_.GetItemText(anchors_.GetCurSel()),
                              GetDlgItemText(IDC_SHIFT), epOnly_.GetCheck() == 1};
-    if (host_.AppendNewRecord(text, *this)) {
+    if (AppendNewRecord(host_.Session(), text, *this)) {
         CDialog::OnOK();
     }
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "authoring/SplitProposal.h"
+#include "dialogs/RecordAppend.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "res/resource.h"
@@ -130,7 +131,6 @@ void CSplitGroupsDlg::Append(const std::vector<int>& items) {
         return;
     }
     bool tried = false;
-    bool changed = false;
     for (const int item : items) {
         const auto index = static_cast<std::size_t>(item);
         if (!Waiting(index)) {
@@ -139,18 +139,13 @@ void CSplitGroupsDlg::Append(const std::vector<int>& items) {
         tried = true;
         const NewRecordText text{groups_[index].signature, GroupTitle(title, index),
                                  settings_.anchor, settings_.shift, settings_.epOnly};
-        appended_[index] = host_.AppendNewRecord(text, *this);
-        changed = changed || appended_[index];
+        appended_[index] = AppendNewRecord(host_.Session(), text, *this);
         table_.RedrawItems(item, item);
     }
     if (!tried) {
         // Rows already appended, or with no record: nothing to do.
         MessageBeep(MB_ICONWARNING);
         return;
-    }
-    // The list behind shows the new records now, whatever Make ends with.
-    if (changed) {
-        host_.RefreshList();
     }
     for (std::size_t index = 0; index < groups_.size(); ++index) {
         if (Waiting(index)) {

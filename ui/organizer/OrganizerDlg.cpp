@@ -1,9 +1,7 @@
 #include "organizer/OrganizerDlg.h"
 
 #include <cerrno>
-#include <new>
 
-#include "authoring/AppendedRecord.h"
 #include "dialogs/DiffDlg.h"
 #include "dialogs/ExportDlg.h"
 #include "dialogs/ImportDlg.h"
@@ -17,13 +15,19 @@
 #include "platform/Win32Constants.h"
 #include "res/Icons.h"
 #include "res/resource.h"
-#include "store/DatabaseReader.h"
-#include "store/DatabaseWriter.h"
 #include "ui_OrganizerDialog.h"
 
 namespace {
 
 constexpr char kRejectList[] = "reject.lst";
+
+// The organizer backs each database up and lists its rejects beside it.
+StoreSessionOptions OrganizerSession() {
+    StoreSessionOptions options;
+    options.backupOnLoad = true;
+    options.rejectListPath = kRejectList;
+    return options;
+}
 
 }  // namespace
 
@@ -57,11 +61,17 @@ const std::vector<MessageMapEntry<COrganizerDlg>>& COrganizerDlg::MessageMap() {
     return map;
 }
 
-COrganizerDlg::COrganizerDlg(QWidget* parent) : CDialog(parent) {}
+COrganizerDlg::COrganizerDlg(QWidget* parent) : CDialog(parent), session_(OrganizerSession()) {
+    session_.SetChangeListener([this](StoreChange change) { OnStoreChange(change); });
+}
 
-COrganizerDlg::~COrganizerDlg() {
-    // Closing frees the records; this covers a window that never closed.
-    store_.DeleteAll();
+COrganizerDlg::~COrganizerDlg() = default;
+
+void COrganizerDlg::OnStoreChange(StoreChange change) {
+    ShowStoreOrder();
+    if (change == StoreChange::Records) {
+        RefreshList();
+    }
 }
 
 void COrganizerDlg::SetupTemplate(QDialog& window) {
@@ -96,7 +106,7 @@ bool COrganizerDlg::OnInitDialog() {
     recordList_.InsertColumns(kRecordColumns);
     recordList_.SetFont("Courier New", 16);
 
-    ShowCounter("[ %3d / %3d ]", currentIndex_, recordCounter_);
+    ShowCounter("[ %3d / %3d ]", currentIndex_, store_.GetCount());
     for (int id : {IDC_FIRST, IDC_LAST, IDC_PREVIOUS, IDC_NEXT, IDC_BY_NAME, IDC_START_HEX,
                    IDC_CONTAIN_HEX, IDC_RESET, IDC_FIND, IDC_RECORD_NUMBER, IDC_GO, IDC_RECORD_SPIN,
                    IDC_DIFF, IDC_KILL, IDC_EXPORT, IDC_SAVE}) {
@@ -115,10 +125,11 @@ void COrganizerDlg::OnChangeDatabasePath() {
         suppressPathChange_ = false;
         return;
     }
-    databasePath_ = GetDlgItemPath(IDC_DATABASE_PATH, kMaxPathLength);
-    if (!databasePath_.empty() && databasePath_.front() == '"') {
-        std::erase(databasePath_, '"');
+    std::string path = GetDlgItemPath(IDC_DATABASE_PATH, kMaxPathLength);
+    if (!path.empty() && path.front() == '"') {
+        std::erase(path, '"');
     }
+    session_.SetDatabasePath(std::move(path));
     LoadDatabase();
 }
 
@@ -131,8 +142,8 @@ void COrganizerDlg::OnPickDatabase() {
         return;
     }
     suppressPathChange_ = true;
-    databasePath_ = dialog.GetPathName().substr(0, kMaxPathLength);
-    SetDlgItemPath(IDC_DATABASE_PATH, databasePath_);
+    session_.SetDatabasePath(dialog.GetPathName().substr(0, kMaxPathLength));
+    SetDlgItemPath(IDC_DATABASE_PATH, session_.DatabasePath());
     LoadDatabase();
 }
 
@@ -158,15 +169,13 @@ bool COrganizerDlg::SaveThroughChooser() {
                    "Not saved !", MB_ICONERROR | MB_OK);
         return false;
     }
-    unsavedChanges_ = false;
     return true;
 }
 
 void COrganizerDlg::OnMake() {
+    // What it appends reaches the list through the session.
     CMakeSignatureDlg dialog(*this);
-    if (dialog.DoModal() == IDOK) {
-        RefreshList();
-    }
+    dialog.DoModal();
 }
 
 void COrganizerDlg::OnSysCommand(int commandId) {
@@ -184,9 +193,7 @@ void COrganizerDlg::OnSysCommand(int commandId) {
         return;
     }
     CSignatureConverterDlg dialog(*this);
-    if (dialog.DoModal() == IDOK) {
-        RefreshList();
-    }
+    dialog.DoModal();
 }
 
 void COrganizerDlg::OnExport() {
@@ -229,23 +236,19 @@ void COrganizerDlg::OnDiff() {
     CDiffDlg dialog(Window());
     dialog.SetRecords(*firstRecord, *secondRecord);
     if (dialog.DoModal() == IDOK) {
-        ReplaceByMerge(first, second, dialog.Diff().Merge());
+        switch (session_.ReplaceByMerge(first, second, dialog.Diff().Merge())) {
+            case StoreSession::MergeOutcome::Replaced:
+                break;
+            case StoreSession::MergeOutcome::Duplicate:
+                MessageBox(Window(), "Signature already recorded ...", "Duplicate entry !",
+                           MB_ICONERROR | MB_OK);
+                break;
+            case StoreSession::MergeOutcome::OutOfMemory:
+                MessageBox(Window(), "Not enough memory ...", "Error !", MB_ICONERROR | MB_OK);
+                break;
+        }
     }
     RefreshList();
-}
-
-void COrganizerDlg::ReplaceByMerge(int firstRow, int secondRow, const SignatureRecord& merge) {
-    TakeRecord(secondRow);
-    TakeRecord(firstRow);
-    std::unique_ptr<SignatureRecord> record(new (std::nothrow) SignatureRecord(merge));
-    if (!record) {
-        MessageBox(Window(), "Not enough memory ...", "Error !", MB_ICONERROR | MB_OK);
-        return;
-    }
-    record->byteCount = SignatureRecord::ByteCountOf(record->Signature().size());
-    // Numbered as the other new records are: the store's count before it goes in.
-    record->number = store_.GetCount();
-    AddNewRecord(std::move(record), *this);
 }
 
 void COrganizerDlg::LoadDatabase() {
@@ -253,27 +256,24 @@ void COrganizerDlg::LoadDatabase() {
         EnableWindow(id, false);
     }
     recordList_.DeleteAllItems();
-    if (databasePath_.empty()) {
+    const std::string& path = session_.DatabasePath();
+    if (path.empty()) {
         return;
     }
     BeginWaitCursor();
-    DatabaseReadOptions options;
-    options.makeBackup = true;
-    options.rejectListPath = kRejectList;
-    const DatabaseReadResult result = ReadDatabase(databasePath_, store_, recordCounter_, options);
+    // The list follows the store through the session.
+    const DatabaseReadResult result = session_.Load(path);
     if (!result.opened) {
         EndWaitCursor();
         return;
     }
     anyRejected_ = result.anyRejected;
-    SetSortColumn(RecordColumn::Signature);
     RestoreWaitCursor();
-    RefreshList();
     if (result.outOfMemory) {
-        MessageBox(Window(),
-                   "Not enough memory to read [" + databasePath_ +
-                       "].\nNothing was added, the list is as it was.",
-                   "Not loaded !", MB_ICONERROR | MB_OK);
+        MessageBox(
+            Window(),
+            "Not enough memory to read [" + path + "].\nNothing was added, the list is as it was.",
+            "Not loaded !", MB_ICONERROR | MB_OK);
     } else if (anyRejected_) {
         MessageBox(Window(),
                    std::string("Some incomplet records was rejected.\nSee [") + kRejectList +
@@ -285,7 +285,7 @@ void COrganizerDlg::LoadDatabase() {
 
 bool COrganizerDlg::SaveDatabase(const std::string& path) {
     try {
-        return ::SaveDatabase(path, store_);
+        return session_.Save(path);
     } catch (const std::bad_alloc&) {
         // The old file is left as it was, and the user is told why it was not saved.
         errno = ENOMEM;
@@ -295,66 +295,12 @@ bool COrganizerDlg::SaveDatabase(const std::string& path) {
 
 void COrganizerDlg::ClearStore() {
     recordList_.DestroyHeaderImages();
-    for (int i = store_.GetCount() - 1; i >= 0; --i) {
-        store_.TakeAt(i);
-    }
-    ResetStore(store_);
-    SetSortColumn(RecordColumn::Signature);
-    unsavedChanges_ = false;
-}
-
-void COrganizerDlg::SortBySignature() {
-    SortStore(store_, RecordSortKey::Signature);
-    SetSortColumn(RecordColumn::Signature);
-}
-
-bool COrganizerDlg::AppendNewRecord(const NewRecordText& text, CDialog& from) {
-    std::unique_ptr<SignatureRecord> record = MakeAppendedRecord(
-        text.signature, text.title, text.anchor, text.shift, text.epOnly, store_.GetCount());
-    switch (AppendRefusalOf(text.signature, text.title, *record)) {
-        case AppendRefusal::EmptySignature:
-            MessageBox(from.Window(), "Nothing to do ...", "Empty signature !",
-                       MB_ICONERROR | MB_OK);
-            return false;
-        case AppendRefusal::EmptyTitle:
-            MessageBox(from.Window(), "Gimme a title, plz ...", "Empty title !",
-                       MB_ICONERROR | MB_OK);
-            return false;
-        case AppendRefusal::OnlyWildcards:
-            MessageBox(from.Window(),
-                       "Only wildcards, it would match anything ...\nChoose another start, or "
-                       "samples of one family.",
-                       "Useless signature !", MB_ICONERROR | MB_OK);
-            return false;
-        case AppendRefusal::None:
-            break;
-    }
-    return AddNewRecord(std::move(record), from);
-}
-
-bool COrganizerDlg::AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner) {
-    SortBySignature();
-    if (store_.Add(record.get()) < 0) {
-        MessageBox(boxOwner.Window(), "Signature already recorded ...", "Duplicate entry !",
-                   MB_ICONERROR | MB_OK);
-        return false;
-    }
-    record.release();
-    unsavedChanges_ = true;
-    return true;
-}
-
-std::unique_ptr<SignatureRecord> COrganizerDlg::TakeRecord(int index) {
-    std::unique_ptr<SignatureRecord> record = store_.TakeAt(index);
-    if (record) {
-        unsavedChanges_ = true;
-    }
-    return record;
+    session_.Clear();
 }
 
 bool COrganizerDlg::ConfirmClose() {
     // Records only in memory would be lost: a stray Esc must not drop them.
-    if (!unsavedChanges_) {
+    if (!session_.HasUnsavedChanges()) {
         return true;
     }
     switch (MessageBox(Window(), "Save changes to the database before closing?", "Last chance !",
@@ -375,6 +321,8 @@ void COrganizerDlg::OnCancel() {
     closing_ = true;
     // Not a child of this window: it would otherwise outlive it on screen.
     checkDlg_.reset();
+    // The list goes with the window; the records are freed unseen.
+    session_.SetChangeListener({});
     ClearStore();
     CDialog::OnCancel();
 }
@@ -383,5 +331,6 @@ void COrganizerDlg::OnDestroy() {
     closing_ = true;
     // Its run and lint read copies; its window goes with this one.
     checkDlg_.reset();
+    session_.SetChangeListener({});
     ClearStore();
 }

@@ -11,16 +11,16 @@
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/ListCtrl.h"
-#include "store/SignatureStore.h"
+#include "session/StoreSession.h"
 #include "text/Limits.h"
 
 namespace Ui {
 class OrganizerDialog;
 }  // namespace Ui
 
-// The main window: owns the record store, the database path, the virtual
-// record list, search and the buttons that open the other dialogs, which
-// reach the store through StoreHost.
+// The main window: owns the store session, and shows it in the virtual
+// record list with search and the buttons that open the other dialogs,
+// which reach the session through StoreHost.
 class COrganizerDlg : public CDialog, public StoreHost {
 public:
     // How the Find box searches: in titles, at the start of signatures, anywhere in them.
@@ -33,17 +33,8 @@ public:
     void LoadDatabase();
     bool SaveDatabase(const std::string& path);
     void ClearStore();
-    bool AddNewRecord(std::unique_ptr<SignatureRecord> record, CDialog& boxOwner) override;
-    bool AppendNewRecord(const NewRecordText& text, CDialog& from) override;
-    void SortBySignature() override;
-    std::int32_t& RecordCounter() override { return recordCounter_; }
-    // Takes a record out of the store for good; the caller frees it.
-    std::unique_ptr<SignatureRecord> TakeRecord(int index);
-    // Whether the store holds changes no file has (made, killed, merged,
-    // converted or imported records since the last save, Reset or start).
-    bool HasUnsavedChanges() const { return unsavedChanges_; }
-    void MarkChanged() override { unsavedChanges_ = true; }
-    void RefreshList() override;
+    bool HasUnsavedChanges() const { return session_.HasUnsavedChanges(); }
+    void RefreshList();
     bool ShowRecord(std::int32_t number, std::string_view signature) override;
     // The Check window, made the first time it is asked for; null before.
     CCheckSignaturesDlg* CheckWindow() { return checkDlg_.get(); }
@@ -58,10 +49,11 @@ public:
     bool CopyEntryToClipboard();
     void ViewEntry();
 
-    SignatureStore& Store() override { return store_; }
+    StoreSession& Session() override { return session_; }
+    SignatureStore& Store() { return store_; }
     CListCtrl& RecordList() { return recordList_; }
     int CurrentIndex() const { return currentIndex_; }
-    const std::string& DatabasePath() const { return databasePath_; }
+    const std::string& DatabasePath() const { return session_.DatabasePath(); }
 
 protected:
     void SetupTemplate(QDialog& window) override;
@@ -82,8 +74,10 @@ private:
     void OnDiff();
     void OnExport();
     void OnImport();
-    // After a confirmed diff: both records leave the store and the merge goes in.
-    void ReplaceByMerge(int firstRow, int secondRow, const SignatureRecord& merge);
+    // What the list shows after the session changed.
+    void OnStoreChange(StoreChange change);
+    // The header's marker on the column of the store's order.
+    void ShowStoreOrder();
     // The Save chooser and the write; true once the store was saved.
     bool SaveThroughChooser();
     // False when the user keeps the window open.
@@ -130,15 +124,13 @@ private:
     std::string findText_;
     SearchMode searchMode_ = SearchMode::ByName;
     int currentIndex_ = 0;
-    std::string databasePath_;
     bool suppressPathChange_ = false;
     bool closing_ = false;
-    bool unsavedChanges_ = false;
     bool anyRejected_ = false;
     bool searching_ = false;
     bool searchAgain_ = false;
-    std::int32_t recordCounter_ = 0;
-    SignatureStore store_;
+    StoreSession session_;
+    SignatureStore& store_ = session_.Store();
     CSpinButtonCtrl spin_;
     CEdit findEdit_;
     CButton byName_;

@@ -31,10 +31,7 @@ void COrganizerDlg::OnKill() {
     if (MessageBox(Window(), question, "Last chance !", MB_ICONQUESTION | MB_YESNO) != IDYES) {
         return;
     }
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        TakeRecord(*row);
-    }
-    RefreshList();
+    session_.Take(rows);
 }
 
 void COrganizerDlg::OnListRightClick(NotifyInfo& info) {

@@ -25,7 +25,6 @@ void COrganizerDlg::EnableStoreControls(bool enable) {
 
 void COrganizerDlg::RefreshList() {
     const int count = store_.GetCount();
-    recordCounter_ = count;
     spin_.SetRange32(1, count);
     spin_.SetPos(currentIndex_);
     recordList_.SetItemCountEx(count);
@@ -51,7 +50,6 @@ void COrganizerDlg::UpdateSelectionStatus() {
         return;
     }
     if (const SignatureRecord* record = store_.GetAt(mark)) {
-        recordCounter_ = count;
         spin_.SetRange32(1, count);
         spin_.SetPos(record->number);
         ShowCounter("%d / %d", record->number, count);
@@ -77,6 +75,15 @@ void COrganizerDlg::SetSortColumn(RecordColumn column) {
         return;
     }
     ShowSortMarker(recordList_, static_cast<int>(column));
+}
+
+void COrganizerDlg::ShowStoreOrder() {
+    for (const RecordSortKeyEntry& entry : RecordSortKeys()) {
+        if (store_.GetCompare() == entry.compare) {
+            SetSortColumn(entry.key);
+            return;
+        }
+    }
 }
 
 void COrganizerDlg::OnGetDispInfo(NotifyInfo& info) {

@@ -146,5 +146,4 @@ void COrganizerDlg::OnReset() {
     }
     SetDlgItemText(IDC_DATABASE_PATH, "");
     ClearStore();
-    RefreshList();
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "store/DatabaseReader.h"
+#include "store/DatabaseLoad.h"
 #include "store/OwningStore.h"
 #include "support/AllocationLimit.h"
 #include "support/StoreFixture.h"
@@ -43,14 +43,14 @@ Outcome ReadWithLimit(const std::string& path, std::optional<std::size_t> allowe
     Outcome outcome;
     outcome.counter = 1;
     WriteFile("reject.lst", "old list");
-    DatabaseReadOptions options;
+    DatabaseLoadOptions options;
     options.rejectListPath = "reject.lst";
     options.pieces = 3;
     std::optional<AllocationLimit> limit;
     if (allowed) {
         limit.emplace(*allowed);
     }
-    outcome.result = ReadDatabase(path, store, outcome.counter, options);
+    outcome.result = LoadDatabaseFile(path, store, outcome.counter, options);
     limit.reset();
     outcome.rows = StoreRows(store);
     outcome.rejectList = ReadFile("reject.lst");

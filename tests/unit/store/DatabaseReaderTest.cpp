@@ -264,10 +264,10 @@ TEST_F(DatabaseReader, AStoreSortedByAnotherColumnIsResortedBeforeAdding) {
 
 TEST_F(DatabaseReader, RejectsAreCountedWhenTheListCannotBeCreated) {
     WriteFile(dir_.File("userdb.txt"), "[Tail]\n");
-    DatabaseReadOptions options;
+    DatabaseLoadOptions options;
     options.rejectListPath = dir_.File("missing-folder/reject.lst");
     const DatabaseReadResult result =
-        ReadDatabase(dir_.File("userdb.txt"), store_, recordCounter_, options);
+        LoadDatabaseFile(dir_.File("userdb.txt"), store_, recordCounter_, options);
     EXPECT_TRUE(result.anyRejected);
     EXPECT_EQ(result.rejected, 1);
 }
@@ -283,10 +283,8 @@ TEST_F(DatabaseReader, BackupCopyIsMadeAndNeverOntoTheFileItself) {
     EXPECT_EQ(ReadFile(dir_.File("userdb.BAK")), "[B]\nsignature = 61\nep_only = true\n");
     EXPECT_EQ(store_.GetCount(), 1);
 
-    DatabaseReadOptions noBackup;
-    noBackup.makeBackup = false;
     WriteFile(dir_.File("other.txt"), content);
-    ReadDatabase(dir_.File("other.txt"), store_, recordCounter_, noBackup);
+    LoadDatabaseFile(dir_.File("other.txt"), store_, recordCounter_, {});
     EXPECT_FALSE(FileExists(dir_.File("other.BAK")));
 }
 

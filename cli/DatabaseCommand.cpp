@@ -1,0 +1,111 @@
+#include "cli/DatabaseCommand.h"
+
+#include <optional>
+
+#include "cli/Failure.h"
+#include "cli/Output.h"
+#include "files/FileIdentity.h"
+#include "store/RecordSortKeys.h"
+
+void DatabaseCommand::AddSortOption(CLI::App& command) {
+    std::vector<std::string> names;
+    for (const RecordSortKeyEntry& entry : RecordSortKeys()) {
+        names.emplace_back(entry.name);
+    }
+    command.add_option("--sort", sort_, "Re-sort the records before writing")
+        ->check(CLI::IsMember(names));
+}
+
+void DatabaseCommand::AddRejectOption(CLI::App& command) {
+    command.add_option("--reject", rejectListPath_,
+                       "File listing the incomplete records (left empty when there are none); "
+                       "it may not name an input or the output");
+}
+
+bool DatabaseCommand::ReadInto(StoreSession& session, const std::string& path, LoadCounts& counts,
+                               std::string& rejects) {
+    const DatabaseReadResult result = session.Load(path, &rejects);
+    if (!result.opened) {
+        Fail(kExitFailure,
+             "cannot read the database '" + path + "'; check that it names a readable file.");
+        return false;
+    }
+    if (result.outOfMemory) {
+        Fail(kExitFailure,
+             "not enough memory to read the database '" + path + "'; nothing was written.");
+        return false;
+    }
+    counts.added += result.added;
+    counts.duplicates += result.duplicates;
+    counts.rejected += result.rejected;
+    counts.discarded += result.discarded;
+    counts.faults.insert(counts.faults.end(), result.faults.begin(), result.faults.end());
+    return true;
+}
+
+bool DatabaseCommand::OpenDatabases(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (!ReadInto(session_, path, counts_, rejects_)) {
+            return false;
+        }
+    }
+    if (const std::optional<RecordSortKey> key = SortKeyNamed(sort_)) {
+        session_.Sort(*key);
+    }
+    return true;
+}
+
+std::unique_ptr<StoreSession> DatabaseCommand::OpenOther(const std::string& path) {
+    auto session = std::make_unique<StoreSession>();
+    LoadCounts counts;
+    std::string rejects;
+    if (!ReadInto(*session, path, counts, rejects)) {
+        return nullptr;
+    }
+    return session;
+}
+
+int DatabaseCommand::CheckRejectListPlace(const std::vector<std::string>& read,
+                                          const std::string& written) {
+    if (rejectListPath_.empty()) {
+        return 0;
+    }
+    // The list replaces its file: it may be neither a database read nor the output.
+    std::vector<std::string> others = read;
+    others.push_back(written);
+    for (const std::string& other : others) {
+        if (SameFile(rejectListPath_, other)) {
+            return Fail(kExitUsage, "the reject list '" + rejectListPath_ +
+                                        "' is the same file as '" + other +
+                                        "'; name another file with --reject.");
+        }
+    }
+    return 0;
+}
+
+int DatabaseCommand::StageRejectList() {
+    if (rejectListPath_.empty()) {
+        return 0;
+    }
+    // With no rejects the list is written empty, so that an old one is not taken for this run's.
+    rejectList_ = std::make_unique<AtomicFileWriter>(rejectListPath_);
+    if (!rejectList_->Open()) {
+        return CannotWriteRejectList();
+    }
+    rejectList_->Write(rejects_);
+    if (!rejectList_->Prepare()) {
+        return CannotWriteRejectList();
+    }
+    return 0;
+}
+
+int DatabaseCommand::CannotWriteRejectList() const {
+    return CannotWrite("the reject list '" + rejectListPath_ + "'", rejectList_->Error());
+}
+
+int DatabaseCommand::CommitRejectList() {
+    if (!rejectList_ || rejectList_->Commit()) {
+        return 0;
+    }
+    return CannotWriteRejectList();
+}
