@@ -7,6 +7,7 @@
 
 #include "files/AtomicFileWriter.h"
 #include "interchange/ExportTexts.h"
+#include "pe/SearchPlace.h"
 #include "text/BytePattern.h"
 #include "text/Hint.h"
 
@@ -113,7 +114,7 @@ void AppendHintMeta(std::string& out, std::string_view titleLine) {
 std::string Condition(const SignatureRecord& record, std::size_t lead, std::size_t length,
                       std::size_t trail) {
     const std::string end = std::to_string(lead + length + trail);
-    if (record.epOnly != 0) {
+    if (SearchPlaceOf(record) == SearchPlace::EntryPoint) {
         std::string condition = "$s at pe.entry_point";
         if (lead > 0) {
             condition += " + " + std::to_string(lead);

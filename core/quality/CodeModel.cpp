@@ -400,15 +400,15 @@ double CodeModel::Probability(const Lookup& lookup, std::span<const std::uint8_t
     return probability;
 }
 
-std::vector<double> CodeModel::PrefixBits(const BytePattern& pattern, CodePlace place,
+std::vector<double> CodeModel::PrefixBits(const BytePattern& pattern, SearchPlace place,
                                           double upTo) const {
     upTo = std::min(upTo, kBitsCap);
-    const Lookup& lookup = place == CodePlace::EntryPoint ? entry_ : anywhere_;
+    const Lookup& lookup = place == SearchPlace::EntryPoint ? entry_ : anywhere_;
     std::vector<double> bits(pattern.Size(), 0);
     double sum = 0;
     // The bytes before place i the pattern fixes: from `runStart` on.
     std::size_t runStart = 0;
-    bool fromStart = place == CodePlace::EntryPoint;
+    bool fromStart = place == SearchPlace::EntryPoint;
     const std::size_t order = static_cast<std::size_t>(lookup.table.order);
     double real = 0;
     for (std::size_t i = 0; i < pattern.Size(); ++i) {
@@ -421,7 +421,7 @@ std::vector<double> CodeModel::PrefixBits(const BytePattern& pattern, CodePlace 
             const std::size_t from = std::max(runStart, i > order ? i - order : 0);
             const std::span<const std::uint8_t> known(pattern.value.data() + from, i - from);
             double below = std::ldexp(1.0, -std::popcount(mask));
-            if (place == CodePlace::EntryPoint) {
+            if (place == SearchPlace::EntryPoint) {
                 const std::size_t codeFrom = std::max(
                     runStart,
                     i > std::size_t(anywhere_.table.order) ? i - anywhere_.table.order : 0);
@@ -441,7 +441,7 @@ std::vector<double> CodeModel::PrefixBits(const BytePattern& pattern, CodePlace 
     return bits;
 }
 
-double CodeModel::Bits(const BytePattern& pattern, CodePlace place, double upTo) const {
+double CodeModel::Bits(const BytePattern& pattern, SearchPlace place, double upTo) const {
     const std::vector<double> bits = PrefixBits(pattern, place, upTo);
     return bits.empty() ? 0 : bits.back();
 }

@@ -7,11 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pe/SearchPlace.h"
 #include "text/BytePattern.h"
-
-// Where a pattern is looked for, which decides the half of the model that
-// prices it: the code at a program's entry point, or code anywhere in it.
-enum class CodePlace { EntryPoint, Anywhere };
 
 // A variable-order byte model of real machine code, trained on the programs
 // of real compilers: how surprising each byte of a pattern is given the bytes
@@ -33,10 +30,10 @@ public:
     // with (or a place in real code holds) the first i+1 bytes of the
     // pattern. Figures stop at `upTo` (at most kBitsCap): a caller that only
     // asks whether a pattern reaches some bits need not price all of it.
-    std::vector<double> PrefixBits(const BytePattern& pattern, CodePlace place,
+    std::vector<double> PrefixBits(const BytePattern& pattern, SearchPlace place,
                                    double upTo = kBitsCap) const;
     // The same for the whole pattern.
-    double Bits(const BytePattern& pattern, CodePlace place, double upTo = kBitsCap) const;
+    double Bits(const BytePattern& pattern, SearchPlace place, double upTo = kBitsCap) const;
 
     std::string Serialize() const;
     // Nothing, with the reason in `error`, for bytes that are not a whole,

@@ -65,7 +65,7 @@ LintReport LintStore(const SignatureStore& store, const CodeModel& model, double
         found.insert(found.end(), std::make_move_iterator(rules.begin()),
                      std::make_move_iterator(rules.end()));
         if (parsed.fault == PatternFault::None) {
-            shadowRecords[place] = {&parsed.pattern, record.epOnly != 0};
+            shadowRecords[place] = {&parsed.pattern, SearchPlaceOf(record)};
         }
     });
     for (std::vector<LintFinding>& found : byRecord) {

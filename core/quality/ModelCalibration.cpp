@@ -65,7 +65,7 @@ std::vector<CalibrationBucket> CalibrateEntryPoints(
             continue;
         }
         const std::vector<double> bits =
-            model.PrefixBits(Fixed(std::span(entry).first(end)), CodePlace::EntryPoint);
+            model.PrefixBits(Fixed(std::span(entry).first(end)), SearchPlace::EntryPoint);
         for (std::size_t length = shortest; length <= end; ++length) {
             const auto seen = programsBeginningSo.at(View(std::span(entry).first(length)));
             buckets.Add(bits[length - 1], others, double(seen - 1));
@@ -103,7 +103,7 @@ std::vector<CalibrationBucket> CalibrateAnywhere(const CodeModel& model,
             std::max<std::size_t>(1, (bytes.size() - longest) / placesPerProgram);
         for (std::size_t at = 0; at + longest <= bytes.size(); at += stride) {
             const std::span<const std::uint8_t> place(bytes.data() + at, longest);
-            const std::vector<double> bits = model.PrefixBits(Fixed(place), CodePlace::Anywhere);
+            const std::vector<double> bits = model.PrefixBits(Fixed(place), SearchPlace::Anywhere);
             firstTwo.set(std::size_t{place[0]} << 8 | place[1]);
             for (std::size_t length = shortest; length <= longest; ++length) {
                 const std::string_view string = View(place.first(length));

@@ -64,8 +64,10 @@ bool Shadows(const ShadowRecord& a, const ShadowRecord& b) {
     if (a.pattern == nullptr || b.pattern == nullptr) {
         return false;
     }
-    if (a.epOnly) {
-        return b.epOnly && InsideAt(*a.pattern, *b.pattern, 0);
+    // At the entry point, `a` holds wherever `b` does only when `b` is looked for there too and
+    // `a` is the start of it; anywhere, when it stands anywhere inside `b`.
+    if (a.place == SearchPlace::EntryPoint) {
+        return b.place == SearchPlace::EntryPoint && InsideAt(*a.pattern, *b.pattern, 0);
     }
     for (std::size_t offset = 0; offset + a.pattern->Size() <= b.pattern->Size(); ++offset) {
         if (InsideAt(*a.pattern, *b.pattern, offset)) {
@@ -136,7 +138,7 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
         }
         const auto [value, mask] = TwoBytes(pattern, key.offset + 2);
         byKey.push_back({key.key, static_cast<int>(i), key.offset, pattern.Size(),
-                         records[i].epOnly, value, mask});
+                         records[i].place == SearchPlace::EntryPoint, value, mask});
     }
     std::sort(byKey.begin(), byKey.end(), [](const Keyed& a, const Keyed& b) {
         return a.key != b.key ? a.key < b.key : a.record < b.record;
@@ -188,7 +190,7 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
                             continue;
                         }
                         const std::size_t offset = j - a.offset;
-                        if ((a.epOnly && (!b.epOnly || offset != 0)) ||
+                        if ((a.epOnly && (b.place != SearchPlace::EntryPoint || offset != 0)) ||
                             offset + a.size > pattern.Size() || (mask & a.nextMask) != a.nextMask ||
                             (value & a.nextMask) != a.nextValue) {
                             continue;

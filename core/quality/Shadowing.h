@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "pe/SearchPlace.h"
 #include "text/BytePattern.h"
 
 // A record as the shadowing check sees it; no pattern for a malformed one.
 struct ShadowRecord {
     const BytePattern* pattern = nullptr;
-    bool epOnly = false;
+    SearchPlace place = SearchPlace::Anywhere;
 };
 
 // `shadowing` matches every file that `shadowed` matches (places among the

@@ -9,7 +9,7 @@
 
 #include "files/BusErrorGuard.h"
 #include "files/FileMapping.h"
-#include "pe/EntryPointOffset.h"
+#include "pe/SearchPlace.h"
 #include "tasks/SharedWork.h"
 #include "text/BytePattern.h"
 
@@ -29,12 +29,10 @@ std::size_t MatchedFrom(const BytePattern& pattern, std::span<const std::uint8_t
 // The longest beginning of the pattern the file holds where the record
 // would be looked for.
 std::size_t LongestHeld(const BytePattern& pattern, std::span<const std::uint8_t> bytes,
-                        bool epOnly) {
-    if (epOnly) {
-        const auto entry = EntryPointOffset(bytes);
-        return entry && *entry < bytes.size()
-                   ? MatchedFrom(pattern, bytes, static_cast<std::size_t>(*entry))
-                   : 0;
+                        SearchPlace place) {
+    if (place == SearchPlace::EntryPoint) {
+        const std::optional<std::size_t> entry = EntryPointToSearch(bytes);
+        return entry ? MatchedFrom(pattern, bytes, *entry) : 0;
     }
     std::size_t longest = 0;
     const bool firstFixed = pattern.Size() > 0 && pattern.mask[0] == 0xFF;
@@ -106,7 +104,8 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
             return;
         }
         std::size_t longest = 0;
-        if (!FileMapping::Read([&] { longest = LongestHeld(pattern, file.Bytes(), epOnly); })) {
+        if (!FileMapping::Read(
+                [&] { longest = LongestHeld(pattern, file.Bytes(), SearchPlaceOf(epOnly)); })) {
             unread[i].error = EIO;
             return;
         }
@@ -127,8 +126,7 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
     // The shortest length that ends in a byte it fixes, is clean and strong
     // enough; else the whole signature without its trailing "??".
     // Each beginning is worth the lesser of its model's and its uniform bits.
-    std::vector<double> bits =
-        model.PrefixBits(pattern, epOnly ? CodePlace::EntryPoint : CodePlace::Anywhere);
+    std::vector<double> bits = model.PrefixBits(pattern, SearchPlaceOf(epOnly));
     for (std::size_t length = 1, uniform = 0; length <= size; ++length) {
         uniform += static_cast<std::size_t>(std::popcount(pattern.mask[length - 1]));
         bits[length - 1] = std::min(bits[length - 1], double(uniform));

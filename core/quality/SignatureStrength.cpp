@@ -19,8 +19,7 @@ double ChanceMatches(double bits, bool epOnly) {
 
 PatternStrength StrengthOf(const BytePattern& pattern, bool epOnly, const CodeModel& model,
                            double upTo) {
-    return {InformationBits(pattern),
-            model.Bits(pattern, epOnly ? CodePlace::EntryPoint : CodePlace::Anywhere, upTo)};
+    return {InformationBits(pattern), model.Bits(pattern, SearchPlaceOf(epOnly), upTo)};
 }
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "files/BusErrorGuard.h"
 #include "files/FileMapping.h"
-#include "pe/EntryPointOffset.h"
+#include "pe/SearchPlace.h"
 #include "tasks/SharedWork.h"
 
 namespace {
@@ -36,7 +36,7 @@ std::uint64_t ScanOne(const ScanTarget& target, const SignatureIndex& index, Mat
     // The matching allocates nothing while it reads the mapping; the list
     // of records is built once the reading is over.
     if (!FileMapping::Read(
-            [&] { records = index.Match(bytes, EntryPointOffset(bytes), scratch); })) {
+            [&] { records = index.Match(bytes, EntryPointToSearch(bytes), scratch); })) {
         result.error = EIO;
         return bytes.size();
     }

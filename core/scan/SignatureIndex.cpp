@@ -1,5 +1,7 @@
 #include "scan/SignatureIndex.h"
 
+#include "pe/SearchPlace.h"
+
 namespace {
 
 bool IsFixed(const BytePattern& pattern, std::size_t i) {
@@ -27,7 +29,7 @@ SignatureIndex::SignatureIndex(const SignatureStore& store) {
         const auto id = static_cast<std::uint32_t>(entries_.size());
         entries_.push_back(std::move(entry));
         const BytePattern& pattern = entries_.back().pattern;
-        if (record->epOnly == 0) {
+        if (SearchPlaceOf(*record) == SearchPlace::Anywhere) {
             anywhereEntries_.push_back(id);
         } else if (IsFixed(pattern, 0)) {
             entryPointByFirst_[pattern.value[0]].push_back(id);

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pattern.mask.push_back(i % 5 == 0 ? 0 : (i % 3 == 0 ? 0xF0 : 0xFF));
         pattern.value.back() &= pattern.mask.back();
     }
-    for (const CodePlace place : {CodePlace::EntryPoint, CodePlace::Anywhere}) {
+    for (const SearchPlace place : {SearchPlace::EntryPoint, SearchPlace::Anywhere}) {
         double before = 0;
         for (const double bits : model->PrefixBits(pattern, place)) {
             FUZZ_REQUIRE(std::isfinite(bits) && bits >= before && bits <= CodeModel::kBitsCap);

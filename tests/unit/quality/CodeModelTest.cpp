@@ -29,7 +29,7 @@ std::optional<CodeModel> Reread(const std::string& written, std::string& error) 
 
 TEST(CodeModel, WithNoCountsEveryByteIsWorthTheBitsItFixes) {
     const CodeModel uniform;
-    for (const CodePlace place : {CodePlace::EntryPoint, CodePlace::Anywhere}) {
+    for (const SearchPlace place : {SearchPlace::EntryPoint, SearchPlace::Anywhere}) {
         EXPECT_EQ(uniform.PrefixBits(Pattern("55 8B ?? 6? ?0 EC"), place),
                   (std::vector<double>{8, 16, 16, 20, 24, 32}));
     }
@@ -63,12 +63,12 @@ TEST(CodeModel, CountsGiveTheProbabilitiesWorkedOutByHand) {
     const std::optional<CodeModel> reread = Reread(counted.Serialize(), error);
     ASSERT_TRUE(reread) << error;
     for (const CodeModel* model : {&counted, &*reread}) {
-        const std::vector<double> code = model->PrefixBits(Pattern("01 02"), CodePlace::Anywhere);
+        const std::vector<double> code = model->PrefixBits(Pattern("01 02"), SearchPlace::Anywhere);
         ASSERT_EQ(code.size(), 2u);
         EXPECT_NEAR(code[0], -std::log2(code01), 1e-9);
         EXPECT_NEAR(code[1], -std::log2(code01 * code02), 1e-9);
         const std::vector<double> entry =
-            model->PrefixBits(Pattern("41 42"), CodePlace::EntryPoint);
+            model->PrefixBits(Pattern("41 42"), SearchPlace::EntryPoint);
         ASSERT_EQ(entry.size(), 2u);
         EXPECT_NEAR(entry[0], -std::log2(entry41), 1e-9);
         EXPECT_NEAR(entry[1], -std::log2(entry41 * entry42), 1e-9);
@@ -82,9 +82,9 @@ TEST(CodeModel, TheCurveMapsTheCountsBitsToRealOnes) {
     EXPECT_DOUBLE_EQ(curve.Apply(15), 6.5);
     EXPECT_DOUBLE_EQ(curve.Apply(30), 18) << "past the last point every bit counts";
     const CodeModel curved = CodeModel().WithCurves(curve, {});
-    EXPECT_EQ(curved.PrefixBits(Pattern("11 22"), CodePlace::EntryPoint),
+    EXPECT_EQ(curved.PrefixBits(Pattern("11 22"), SearchPlace::EntryPoint),
               (std::vector<double>{4, 6.8}));
-    EXPECT_EQ(curved.PrefixBits(Pattern("11 22"), CodePlace::Anywhere),
+    EXPECT_EQ(curved.PrefixBits(Pattern("11 22"), SearchPlace::Anywhere),
               (std::vector<double>{8, 16}));
     std::string error;
     const auto reread = Reread(curved.Serialize(), error);
@@ -163,7 +163,7 @@ TEST(CodeModel, ShortestCutsWhereTheModelsBitsAreEnough) {
     const ShortestSignature found = FindShortestSignature(signature, true, {}, 24, model);
     EXPECT_EQ(found.signature, "55 8B EC 11 22 33");
     EXPECT_GE(found.bits, 24);
-    EXPECT_LT(model.PrefixBits(Pattern(signature), CodePlace::EntryPoint)[4], 24)
+    EXPECT_LT(model.PrefixBits(Pattern(signature), SearchPlace::EntryPoint)[4], 24)
         << "one byte fewer is not enough";
 }
 

@@ -147,7 +147,9 @@ TEST(Shadowing, ACaseForEveryReason) {
     for (const auto& c : cases) {
         const BytePattern a = PatternOf(c.a);
         const BytePattern b = PatternOf(c.b);
-        EXPECT_EQ(Shadows({&a, c.aEpOnly}, {&b, c.bEpOnly}), c.shadows) << c.a << " / " << c.b;
+        EXPECT_EQ(Shadows({&a, SearchPlaceOf(c.aEpOnly)}, {&b, SearchPlaceOf(c.bEpOnly)}),
+                  c.shadows)
+            << c.a << " / " << c.b;
     }
 }
 
@@ -165,7 +167,7 @@ TEST(Shadowing, FindsWhatComparingEveryPairFinds) {
                 ParseBytePattern(RandomSignatureText(random, 1 + static_cast<int>(random() % 5)));
             patterns.push_back(parsed.pattern);
             records.push_back({parsed.fault == PatternFault::None ? &patterns.back() : nullptr,
-                               random() % 3 == 0});
+                               SearchPlaceOf(random() % 3 == 0)});
         }
         std::vector<ShadowedPair> expected;
         for (int b = 0; b < count; ++b) {
