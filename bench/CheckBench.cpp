@@ -6,14 +6,13 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QKeyEvent>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
+#include "bench/KeyWait.h"
 #include "dialogs/CheckSignaturesDlg.h"
 #include "organizer/OrganizerDlg.h"
 #include "platform/ReportListView.h"
@@ -21,8 +20,6 @@
 #include "support/ProcessRunner.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr char kDatabase[] = "build/bench-real.txt";
 constexpr char kSamples[] = "build/bench-packed";
@@ -96,29 +93,6 @@ void BM_CheckRun_Floor(benchmark::State& state) {
     }
 }
 
-// Counts how long each key press posted to the list waited for its turn.
-class KeyWait : public QObject {
-public:
-    Clock::time_point posted;
-    bool delivered = true;
-    double longestMs = 0;
-    double totalMs = 0;
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && !delivered) {
-            const double ms =
-                std::chrono::duration<double, std::milli>(Clock::now() - posted).count();
-            longestMs = std::max(longestMs, ms);
-            totalMs += ms;
-            ++count;
-            delivered = true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 void BM_KeystrokeDuringCheckRun(benchmark::State& state) {
     if (!HaveFiles(state)) {
         return;
@@ -129,22 +103,10 @@ void BM_KeystrokeDuringCheckRun(benchmark::State& state) {
     list->installEventFilter(&wait);
     for (auto _ : state) {
         setup.Run();
-        // A key about every 10 ms, as a fast typist's, until the run ends.
-        while (setup.check->IsRunning()) {
-            if (wait.delivered) {
-                wait.delivered = false;
-                wait.posted = Clock::now();
-                QApplication::postEvent(
-                    list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        wait.TypeWhile(list, [&] { return setup.check->IsRunning(); });
         setup.WaitIdle();
     }
-    state.counters["longest_wait_ms"] = wait.longestMs;
-    state.counters["mean_wait_ms"] = wait.count > 0 ? wait.totalMs / wait.count : 0;
-    state.counters["keys"] = wait.count;
+    wait.Report(state);
 }
 
 BENCHMARK(BM_CheckRun)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,6 +5,7 @@
 #include "cli/DatabaseCommand.h"
 #include "cli/Failure.h"
 #include "cli/Output.h"
+#include "cli/TerminalProgress.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ public:
             return kExitFailure;
         }
         ImportResult total;
-        Progress progress("import");
+        TaskProgress progress;
+        const TerminalProgress shown(progress);
         for (const std::string& source : sources_) {
             struct stat info {};
             if (::stat(source.c_str(), &info) != 0 ||
@@ -38,8 +40,11 @@ public:
             }
             const ImportResult result =
                 S_ISDIR(info.st_mode)
-                    ? Session().ImportSavedSite(
-                          source, [&progress](const std::string& name) { progress.Step(name); })
+                    ? Session().ImportSavedSite(source,
+                                                [&progress](const std::string& name) {
+                                                    progress.Starting(name);
+                                                    progress.Finished(0);
+                                                })
                     : Session().ImportPage(source);
             if (S_ISREG(info.st_mode) && result.pages == 0) {
                 return Fail(kExitFailure,

@@ -14,6 +14,7 @@
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/ScanSupport.h"
+#include "cli/TerminalProgress.h"
 #include "quality/ActiveCodeModel.h"
 #include "quality/ShortestSignature.h"
 #include "quality/SignatureStrength.h"
@@ -103,29 +104,30 @@ public:
             request.length = cap;
         }
         SignatureSampler sampler;
-        Progress progress("make");
+        TaskProgress progress;
+        std::optional<TerminalProgress> shown(progress);
         std::vector<SplitSample> samples;
-        const SampleRunResult result =
-            RunSampleFolder(sampler, request, [&](const SampledFile& file) {
-                progress.Step(file.name);
+        const SampleRunResult result = RunSampleFolder(
+            sampler, request,
+            [&](const SampledFile& file) {
                 if (split_ && file.outcome == SampleOutcome::Sampled) {
                     samples.push_back(SplitSampleOf(file));
                 }
                 if (file.outcome == SampleOutcome::NotPe) {
-                    std::cerr << "make: " << file.name << " is not a PE file, left out"
-                              << std::endl;
+                    shown->Say("make: " + file.name + " is not a PE file, left out");
                 } else if (file.outcome == SampleOutcome::NotInFile) {
-                    std::cerr << "make: " << file.name
-                              << " holds nothing at that virtual address, left out" << std::endl;
+                    shown->Say("make: " + file.name +
+                               " holds nothing at that virtual address, left out");
                 } else if (const std::string note = GeneralizationNote(file); !note.empty()) {
-                    std::cerr << "make: " << note << std::endl;
+                    shown->Say("make: " + note);
                 } else if (file.outcome == SampleOutcome::Unreadable) {
-                    std::cerr << "make: " << file.name
-                              << " shrank while it was read, left out; run make again once "
-                                 "nothing writes to it"
-                              << std::endl;
+                    shown->Say("make: " + file.name +
+                               " shrank while it was read, left out; run make again once "
+                               "nothing writes to it");
                 }
-            });
+            },
+            &progress);
+        shown.reset();
         if (result.sampled == 0) {
             return Fail(kExitFailure,
                         "no file of '" + folder_ +

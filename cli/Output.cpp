@@ -1,7 +1,5 @@
 #include "cli/Output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -26,22 +24,4 @@ int WriteDatabaseOutput(const SignatureStore& store, const std::string& outPath)
         return 0;
     }
     return PrintOutput(FormatDatabase(store));
-}
-
-Progress::Progress(std::string what)
-    : what_(std::move(what)), shown_(::isatty(STDERR_FILENO) != 0) {}
-
-Progress::~Progress() {
-    if (shown_ && count_ > 0) {
-        std::fprintf(stderr, "\r\033[K");
-    }
-}
-
-void Progress::Step(const std::string& item) {
-    ++count_;
-    if (shown_) {
-        std::fprintf(stderr, "\r\033[K%s: %ld %s", what_.c_str(), count_,
-                     item.substr(0, 60).c_str());
-        std::fflush(stderr);
-    }
 }

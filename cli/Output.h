@@ -11,16 +11,3 @@ int WriteDatabaseOutput(const SignatureStore& store, const std::string& outPath)
 // Writes text to standard output in one piece. Returns the exit status: 0, or
 // kExitFailure once it has said why the text could not be written.
 int PrintOutput(const std::string& text);
-
-// Progress on standard error, shown only when it is a terminal.
-class Progress {
-public:
-    explicit Progress(std::string what);
-    ~Progress();
-    void Step(const std::string& item);
-
-private:
-    std::string what_;
-    bool shown_;
-    long count_ = 0;
-};

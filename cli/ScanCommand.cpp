@@ -107,7 +107,7 @@ public:
         }
         const SignatureIndex index(Store());
         const std::vector<ScanTarget> targets = ExpandScanTargets(paths, recursive_);
-        ScanProgress progress;
+        TaskProgress progress;
         progress.SetTotal(targets.size());
         std::vector<FileScan> scans;
         {

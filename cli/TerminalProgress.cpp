@@ -14,7 +14,7 @@ constexpr std::size_t kShownPath = 50;
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(const ScanProgress& progress) : progress_(progress) {
+TerminalProgress::TerminalProgress(const TaskProgress& progress) : progress_(progress) {
     if (::isatty(STDERR_FILENO) == 0) {
         return;
     }
@@ -42,9 +42,18 @@ TerminalProgress::~TerminalProgress() {
     }
 }
 
+void TerminalProgress::Say(const std::string& line) {
+    const std::lock_guard lock(mutex_);
+    std::fprintf(stderr, "%s%s\n", thread_.joinable() ? "\r\033[K" : "", line.c_str());
+    std::fflush(stderr);
+}
+
 void TerminalProgress::Show(double seconds) const {
-    if (progress_.Total() == 0) {
-        return;  // still listing the files
+    // Nothing yet: the files are still being listed, or none was started.
+    const std::size_t total = progress_.Total();
+    const std::size_t done = progress_.Done();
+    if (total == 0 && done == 0) {
+        return;
     }
     // One short line whatever the name holds: no control characters reach
     // the terminal, and the tail of a long path is what tells files apart.
@@ -56,7 +65,8 @@ void TerminalProgress::Show(double seconds) const {
         file = "..." + file.substr(file.size() - kShownPath + 3);
     }
     const double megabytes = static_cast<double>(progress_.Bytes()) / 1e6;
-    std::fprintf(stderr, "\r\033[K%zu of %zu files, %.1f MB a second, %s", progress_.Done(),
-                 progress_.Total(), seconds > 0 ? megabytes / seconds : 0.0, file.c_str());
+    const std::string all = total == 0 ? "" : " of " + std::to_string(total);
+    std::fprintf(stderr, "\r\033[K%zu%s files, %.1f MB a second, %s", done, all.c_str(),
+                 seconds > 0 ? megabytes / seconds : 0.0, file.c_str());
     std::fflush(stderr);
 }

@@ -62,7 +62,7 @@ public:
         }
         CheckResult run;
         if (fromScan_.empty()) {
-            ScanProgress progress;
+            TaskProgress progress;
             const TerminalProgress shown(progress);
             run = RunCheckReport(index, {samples_, clean_}, progress, oldIndex.get());
         } else if (!ReadScans(index, oldIndex.get(), run)) {

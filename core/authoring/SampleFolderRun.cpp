@@ -6,7 +6,7 @@
 #include "files/MappedFile.h"
 
 SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunRequest& request,
-                                const SampleFileObserver& observer,
+                                const SampleFileObserver& observer, TaskProgress* progress,
                                 const SampleRunGate& beforeFile) {
     const bool fromOffset = request.mode == SampleMode::Offset;
     sampler.Begin(fromOffset ? request.startOffset : 0,
@@ -20,9 +20,13 @@ SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunReques
         if (entry.attributes & kFileAttributeDirectory) {
             continue;
         }
+        if (progress != nullptr) {
+            progress->Starting(entry.name);
+        }
         CMappedFile file;
         const bool mapped = file.Open(request.folder + "/" + entry.name);
-        if (beforeFile && !beforeFile(entry.name)) {
+        if ((progress != nullptr && progress->Stopping()) ||
+            (beforeFile && !beforeFile(entry.name))) {
             result.stopped = true;
             return result;
         }
@@ -55,6 +59,11 @@ SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunReques
                                  sampled && generalization ? &*generalization : nullptr,
                                  sampler.Length(),
                                  sampled ? sampler.LastSample() : std::span<const std::uint8_t>{}});
+        }
+        if (progress != nullptr) {
+            progress->Finished(outcome == SampleOutcome::Sampled
+                                   ? static_cast<std::uint64_t>(std::max(sampler.Length(), 0))
+                                   : 0);
         }
     }
     sampler.BuildPattern(request.autoLength);

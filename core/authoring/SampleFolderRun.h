@@ -7,6 +7,7 @@
 #include <string>
 
 #include "authoring/SignatureSampler.h"
+#include "tasks/TaskProgress.h"
 
 struct SampleRunRequest {
     std::string folder;
@@ -27,7 +28,7 @@ struct SampleRunResult {
     int notPe = 0;
     int notInFile = 0;  // files that hold no byte at the virtual address
     int unreadable = 0;
-    bool stopped = false;  // the gate ended the run; the pattern was not built
+    bool stopped = false;  // the run was stopped; the pattern was not built
 };
 
 struct SampledFile {
@@ -56,7 +57,11 @@ std::string GeneralizationNote(const SampledFile& file);
 
 // One run over every entry of the folder that is not a folder, in the order
 // the file system gives them; the pattern is left as the sampler's current
-// text. A run the gate stops leaves the current text as it was.
+// text. Each file is started and finished in `progress` when given (the
+// bytes sampled as its bytes), and the run stops before the next file once
+// it is asked to there, or when the gate says so. A stopped run leaves the
+// current text as it was.
 SampleRunResult RunSampleFolder(SignatureSampler& sampler, const SampleRunRequest& request,
                                 const SampleFileObserver& observer = {},
+                                TaskProgress* progress = nullptr,
                                 const SampleRunGate& beforeFile = {});

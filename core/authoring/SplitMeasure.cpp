@@ -30,10 +30,14 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 
 MeasuredSplit MeasureSplit(const std::vector<SplitSample>& samples,
                            const std::vector<ProposedGroup>& groups, bool epOnly,
-                           const std::vector<ScanTarget>& clean, const CodeModel& model) {
+                           const std::vector<ScanTarget>& clean, const CodeModel& model,
+                           TaskProgress* progress) {
     MeasuredSplit split;
     const int minimum = MinimumBits(epOnly);
     for (const ProposedGroup& group : groups) {
+        if (progress != nullptr && progress->Stopping()) {
+            break;
+        }
         MeasuredGroup& measured = split.groups.emplace_back();
         measured.files = group.files;
         measured.signature = group.pattern;
@@ -42,7 +46,7 @@ MeasuredSplit MeasureSplit(const std::vector<SplitSample>& samples,
         }
         if (!clean.empty()) {
             const ShortestSignature found =
-                FindShortestSignature(group.pattern, epOnly, clean, minimum, model);
+                FindShortestSignature(group.pattern, epOnly, clean, minimum, model, progress);
             measured.signature = found.signature;
             measured.cleanHits = found.cleanHits;
             split.unreadableClean = std::max(split.unreadableClean, found.unreadable.size());

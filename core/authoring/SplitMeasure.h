@@ -8,6 +8,7 @@
 #include "authoring/SplitProposal.h"
 #include "quality/CodeModel.h"
 #include "scan/ScanTargets.h"
+#include "tasks/TaskProgress.h"
 
 // A family's record as a split proposes it, cut and weighed.
 struct MeasuredGroup {
@@ -32,10 +33,12 @@ struct MeasuredSplit {
 // Each group's pattern cut to its shortest beginning no clean file holds
 // that carries the bits a record wants (whole when `clean` is empty),
 // weighed by the model and the uniform count, whichever is less, and tried
-// on the samples of the other groups.
+// on the samples of the other groups. The clean files read go through
+// `progress`; once it is asked to stop the groups left are not measured.
 MeasuredSplit MeasureSplit(const std::vector<SplitSample>& samples,
                            const std::vector<ProposedGroup>& groups, bool epOnly,
-                           const std::vector<ScanTarget>& clean, const CodeModel& model);
+                           const std::vector<ScanTarget>& clean, const CodeModel& model,
+                           TaskProgress* progress = nullptr);
 
 // One sentence on the split: how many files in how many families, what the
 // records were cut against, and how many are weak or reach other families.

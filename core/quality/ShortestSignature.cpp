@@ -1,6 +1,7 @@
 #include "quality/ShortestSignature.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -50,6 +51,29 @@ std::size_t LongestHeld(const BytePattern& pattern, std::span<const std::uint8_t
     return longest;
 }
 
+// How long a beginning of the pattern one clean file holds, into `held`, or
+// why it could not be read, into `unread`; returns the bytes read.
+std::size_t ReadHeld(const BytePattern& pattern, const ScanTarget& target, bool epOnly,
+                     FileScan& unread, std::size_t& held) {
+    if (target.error != 0) {
+        unread.error = target.error;
+        return 0;
+    }
+    FileMapping file;
+    const FileMapping::Outcome outcome = file.Open(target.path);
+    if (outcome != FileMapping::Outcome::Mapped) {
+        unread.notRegular = outcome == FileMapping::Outcome::NotRegular;
+        unread.error = unread.notRegular ? 0 : file.Error();
+        return 0;
+    }
+    if (!FileMapping::Read(
+            [&] { held = LongestHeld(pattern, file.Bytes(), SearchPlaceOf(epOnly)); })) {
+        held = 0;
+        unread.error = EIO;
+    }
+    return file.Bytes().size();
+}
+
 // The first `count` groups of a signature text.
 std::string Groups(std::string_view signature, std::size_t count) {
     std::string text;
@@ -75,7 +99,7 @@ double BitsWanted(int minimumBits) {
 
 ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
                                         const std::vector<ScanTarget>& clean, int minimumBits,
-                                        const CodeModel& model) {
+                                        const CodeModel& model, TaskProgress* progress) {
     ShortestSignature result;
     const ParsedPattern parsed = ParseBytePattern(signature);
     if (parsed.fault != PatternFault::None) {
@@ -90,27 +114,29 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
     std::vector<std::size_t> held(clean.size(), 0);
     std::vector<FileScan> unread(clean.size());
     const BusErrorGuard guard;
+    if (progress != nullptr) {
+        progress->SetTotal(clean.size());
+    }
+    std::atomic<bool> stopped{false};
     ForEachShared(clean.size(), 1, 0, [&](std::size_t i) {
         unread[i].path = clean[i].path;
-        if (clean[i].error != 0) {
-            unread[i].error = clean[i].error;
-            return;
+        if (progress != nullptr) {
+            if (progress->Stopping()) {
+                stopped = true;
+                return;
+            }
+            progress->Starting(clean[i].path);
         }
-        FileMapping file;
-        const FileMapping::Outcome outcome = file.Open(clean[i].path);
-        if (outcome != FileMapping::Outcome::Mapped) {
-            unread[i].notRegular = outcome == FileMapping::Outcome::NotRegular;
-            unread[i].error = unread[i].notRegular ? 0 : file.Error();
-            return;
+        const std::size_t bytes = ReadHeld(pattern, clean[i], epOnly, unread[i], held[i]);
+        if (progress != nullptr) {
+            progress->Finished(bytes);
         }
-        std::size_t longest = 0;
-        if (!FileMapping::Read(
-                [&] { longest = LongestHeld(pattern, file.Bytes(), SearchPlaceOf(epOnly)); })) {
-            unread[i].error = EIO;
-            return;
-        }
-        held[i] = longest;
     });
+    if (stopped) {
+        result.signature = std::string(signature);
+        result.stopped = true;
+        return result;
+    }
     for (FileScan& scan : unread) {
         if (scan.Unread()) {
             result.unreadable.push_back(std::move(scan));

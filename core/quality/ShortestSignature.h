@@ -7,6 +7,7 @@
 #include "quality/CodeModel.h"
 #include "scan/FileScanner.h"
 #include "scan/ScanTargets.h"
+#include "tasks/TaskProgress.h"
 
 // A signature cut to the shortest beginning that is still its own.
 struct ShortestSignature {
@@ -21,16 +22,18 @@ struct ShortestSignature {
     // The clean files the beginning of each length (in bytes, from 1) matches.
     std::vector<int> cleanHitsByLength;
     std::vector<FileScan> unreadable;  // clean files that could not be read
+    bool stopped = false;  // asked to stop before every clean file was read: nothing was cut
 };
 
 // Reads each clean file once: at its entry point for an ep_only record,
 // anywhere for the others, it finds how long a beginning of the signature
 // the file holds, which gives the clean hits of every length at once.
 // A signature that is no valid pattern (wildcards only, say) stays whole,
-// with no clean file read.
+// with no clean file read. Each clean file is started and finished in
+// `progress` when given, and the reading ends early once it is asked to stop.
 ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
                                         const std::vector<ScanTarget>& clean, int minimumBits,
-                                        const CodeModel& model);
+                                        const CodeModel& model, TaskProgress* progress = nullptr);
 
 // Why a cut is refused whenever a clean file could not be read: it was not
 // checked against that file. One sentence with the count, no full stop.

@@ -11,7 +11,7 @@ ReportExtent CheckResult::Extent() const {
 }
 
 void ListCheckFiles(const CheckFolders& folders, CheckResult& result,
-                    const ScanProgress* progress) {
+                    const TaskProgress* progress) {
     result.sampleTargets = ExpandScanTargets({folders.samples}, true, progress);
     if (!folders.clean.empty()) {
         result.cleanTargets = ExpandScanTargets({folders.clean}, true, progress);
@@ -43,7 +43,7 @@ void TallyCheck(const SignatureIndex& index, CheckResult& result, const Signatur
 }
 
 CheckResult RunCheckReport(const SignatureIndex& index, const CheckFolders& folders,
-                           ScanProgress& progress, const SignatureIndex* baseline) {
+                           TaskProgress& progress, const SignatureIndex* baseline) {
     CheckResult result;
     ListCheckFiles(folders, result, &progress);
     progress.SetTotal(result.sampleFiles + result.cleanFiles);

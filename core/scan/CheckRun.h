@@ -39,7 +39,7 @@ struct CheckResult {
 // Lists the files of both folders into `result` (listing no more once
 // `progress`, when given, is stopped).
 void ListCheckFiles(const CheckFolders& folders, CheckResult& result,
-                    const ScanProgress* progress = nullptr);
+                    const TaskProgress* progress = nullptr);
 
 // Counts `result`'s samples and clean files, however they were scanned, and
 // makes its report; with `baseline` (an older database's index) the report
@@ -55,4 +55,4 @@ void TallyCheck(const SignatureIndex& index, CheckResult& result,
 // tallied (against `baseline` when given). Once the progress is stopped,
 // the report covers the files read before.
 CheckResult RunCheckReport(const SignatureIndex& index, const CheckFolders& folders,
-                           ScanProgress& progress, const SignatureIndex* baseline = nullptr);
+                           TaskProgress& progress, const SignatureIndex* baseline = nullptr);

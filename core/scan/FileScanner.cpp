@@ -47,7 +47,7 @@ std::uint64_t ScanOne(const ScanTarget& target, const SignatureIndex& index, Mat
 }  // namespace
 
 std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const SignatureIndex& index,
-                                unsigned threads, ScanProgress* progress) {
+                                unsigned threads, TaskProgress* progress) {
     std::vector<FileScan> results(targets.size());
     std::vector<char> scanned(targets.size(), 0);
     // Held for the whole run, so no file's read installs the handler again.

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "scan/ScanProgress.h"
 #include "scan/ScanTargets.h"
 #include "scan/SignatureIndex.h"
+#include "tasks/TaskProgress.h"
 
 struct FileScan {
     std::string path;
@@ -22,4 +22,4 @@ struct FileScan {
 // With `progress`, each file is counted there, and once it is stopped the
 // results hold only the files read before, still in the targets' order.
 std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const SignatureIndex& index,
-                                unsigned threads = 0, ScanProgress* progress = nullptr);
+                                unsigned threads = 0, TaskProgress* progress = nullptr);

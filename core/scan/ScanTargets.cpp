@@ -10,7 +10,7 @@
 namespace {
 
 void AddFolder(const std::string& folder, bool recursive, std::vector<ScanTarget>& targets,
-               const ScanProgress* progress) {
+               const TaskProgress* progress) {
     std::vector<std::string> pending = {folder};
     while (!pending.empty() && (progress == nullptr || !progress->Stopping())) {
         const std::string current = pending.back();
@@ -49,7 +49,7 @@ void AddFolder(const std::string& folder, bool recursive, std::vector<ScanTarget
 }  // namespace
 
 std::vector<ScanTarget> ExpandScanTargets(const std::vector<std::string>& paths, bool recursive,
-                                          const ScanProgress* progress) {
+                                          const TaskProgress* progress) {
     std::vector<ScanTarget> targets;
     for (const std::string& path : paths) {
         struct stat info {};

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/ScanProgress.h"
+#include "tasks/TaskProgress.h"
 
 struct ScanTarget {
     std::string path;
@@ -18,4 +18,4 @@ struct ScanTarget {
 // with its error.
 // Once `progress` (when given) is stopped, no further folder is listed.
 std::vector<ScanTarget> ExpandScanTargets(const std::vector<std::string>& paths, bool recursive,
-                                          const ScanProgress* progress = nullptr);
+                                          const TaskProgress* progress = nullptr);

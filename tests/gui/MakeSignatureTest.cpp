@@ -53,7 +53,11 @@ protected:
     void Sample(const std::string& name, const std::string& bytes) {
         WriteFile(Samples() + "/" + name, bytes);
     }
-    void MakeClick(int id) { ClickButton(make_, id); }
+    // A click, and whatever it started (a run, Shortest, a split) over.
+    void MakeClick(int id) {
+        ClickButton(make_, id);
+        FinishMakeWork(make_);
+    }
     void Set(int id, const std::string& text) { make_.SetDlgItemText(id, text); }
     std::string Get(int id) { return make_.GetDlgItemText(id); }
     bool On(int id) { return make_.IsWindowEnabled(id); }
@@ -489,6 +493,7 @@ TEST_F(OrganizerWindow, TheMakeButtonOpensTheDialogAndShowsTheNewRecord) {
     platform_->modalScripts.push_back([this](CDialog& make) {
         make.SetDlgItemText(IDC_FOLDER, dir_.File("samples"));
         ClickButton(make, IDC_RUN_MAKE);
+        FinishMakeWork(make);
         make.SetDlgItemText(IDC_TITLE, "Made");
         ClickButton(make, IDOK);
     });

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "dialogs/MakeSignatureDlg.h"
 #include "platform/AnsiCodec.h"
 
 void OrganizerWindow::ClickRow(int row) {
@@ -63,4 +64,9 @@ std::vector<std::string> OrganizerWindow::Titles() {
         titles.emplace_back(dialog_.Store().GetAt(i)->Title());
     }
     return titles;
+}
+
+void FinishMakeWork(CDialog& make) {
+    auto& work = static_cast<CMakeSignatureDlg&>(make);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !work.IsRunning(); }, 60000));
 }

@@ -14,6 +14,10 @@
 #include "platform/ReportListView.h"
 #include "res/resource.h"
 
+// Waits until what a click started in the Make dialog (a run, Shortest, a
+// split) is over.
+void FinishMakeWork(CDialog& make);
+
 // The main window, created and shown offscreen in a temporary current
 // directory, with a scripted platform service.
 class OrganizerWindow : public DialogFixture<COrganizerDlg> {

@@ -60,6 +60,7 @@ protected:
         ClickButton(make, IDC_AUTO_LENGTH);
         make.SetDlgItemText(IDC_LENGTH, "5");
         ClickButton(make, IDC_RUN_MAKE);
+        FinishMakeWork(make);
         Offer(make, IDC_TITLE, "\r\nMade\r\nBy Make");
         ControlOf<QComboBox>(make, IDC_ANCHOR)->setCurrentIndex(2);
         Offer(make, IDC_SHIFT, "1\n0");

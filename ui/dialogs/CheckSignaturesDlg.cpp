@@ -83,13 +83,10 @@ const std::vector<MessageMapEntry<CCheckSignaturesDlg>>& CCheckSignaturesDlg::Me
 }
 
 CCheckSignaturesDlg::CCheckSignaturesDlg(StoreHost& host, QWidget* parent)
-    : CDialog(parent), host_(host) {}
+    : CDialog(parent), host_(host), run_(kProgressEvery) {}
 
 CCheckSignaturesDlg::~CCheckSignaturesDlg() {
-    if (progress_) {
-        progress_->Stop();
-    }
-    run_.Join();
+    run_.Stop();
     lint_.Join();
 }
 
@@ -116,9 +113,6 @@ bool CCheckSignaturesDlg::OnInitDialog() {
     PlatformService& platform = PlatformService::Current();
     SetDlgItemPath(IDC_SAMPLES_FOLDER, platform.Setting(kSamplesSetting));
     SetDlgItemPath(IDC_CLEAN_FOLDER, platform.Setting(kCleanSetting));
-    progressTimer_ = new QTimer(Window());
-    progressTimer_->setInterval(kProgressEvery);
-    QObject::connect(progressTimer_, &QTimer::timeout, [this] { ShowProgress(); });
     lintTimer_ = new QTimer(Window());
     lintTimer_->setSingleShot(true);
     lintTimer_->setInterval(kLintAfter);
@@ -232,7 +226,6 @@ void CCheckSignaturesDlg::OnRun() {
     if (!store) {
         return;
     }
-    progress_ = std::make_shared<ScanProgress>();
     progressBar_.SetRange32(0, 0);
     progressBar_.SetPos(0);
     SetDlgItemText(IDC_PROGRESS, "Listing the files ...");
@@ -245,13 +238,12 @@ void CCheckSignaturesDlg::OnRun() {
     unidentifiedList_.SetItemCountEx(0);
     SetDlgItemText(IDC_CHECK_SUMMARY, "");
     Rebuild();
-    progressTimer_->start();
     run_.Start(
-        [store, progress = progress_, folders] {
+        [store, folders](TaskProgress& progress) {
             RunOutcome outcome;
             try {
                 const SignatureIndex index(*store);
-                const CheckResult result = RunCheckReport(index, folders, *progress);
+                const CheckResult result = RunCheckReport(index, folders, progress);
                 // Without a clean folder there are no clean counts to show, not zeros.
                 outcome.rows =
                     RunRows(index, result.report, result.cleanSkipped || folders.clean.empty());
@@ -264,15 +256,13 @@ void CCheckSignaturesDlg::OnRun() {
             }
             return outcome;
         },
-        [this](RunOutcome outcome) { RunDone(std::move(outcome)); });
+        [this](RunOutcome outcome) { RunDone(std::move(outcome)); },
+        [this](const TaskProgress& progress) { ShowProgress(progress); });
 }
 
-void CCheckSignaturesDlg::ShowProgress() {
-    if (!progress_) {
-        return;
-    }
-    const auto total = static_cast<int>(progress_->Total());
-    const auto done = static_cast<int>(progress_->Done());
+void CCheckSignaturesDlg::ShowProgress(const TaskProgress& progress) {
+    const auto total = static_cast<int>(progress.Total());
+    const auto done = static_cast<int>(progress.Done());
     if (total == 0) {
         return;
     }
@@ -281,13 +271,12 @@ void CCheckSignaturesDlg::ShowProgress() {
     // Elided in the middle to the line's width, so a long path never widens the window.
     auto* line = static_cast<QLabel*>(GetDlgItem(IDC_PROGRESS));
     const QString text = QFile::decodeName((std::to_string(done) + " of " + std::to_string(total) +
-                                            " files, reading " + progress_->Current())
+                                            " files, reading " + progress.Current())
                                                .c_str());
     line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
 }
 
 void CCheckSignaturesDlg::RunDone(RunOutcome outcome) {
-    progressTimer_->stop();
     EnableRunControls(false);
     if (!outcome.failure.empty()) {
         progressBar_.SetRange32(0, 1);
@@ -295,9 +284,11 @@ void CCheckSignaturesDlg::RunDone(RunOutcome outcome) {
         SetDlgItemText(IDC_PROGRESS, outcome.failure);
         return;
     }
-    const auto done = static_cast<int>(progress_->Done());
-    progressBar_.SetRange32(0, std::max(static_cast<int>(progress_->Total()), 1));
-    progressBar_.SetPos(outcome.stopped ? done : static_cast<int>(progress_->Total()));
+    const TaskProgress& progress = *run_.Progress();
+    const auto done = static_cast<int>(progress.Done());
+    const auto total = static_cast<int>(progress.Total());
+    progressBar_.SetRange32(0, std::max(total, 1));
+    progressBar_.SetPos(outcome.stopped ? done : total);
     SetDlgItemText(IDC_PROGRESS, (outcome.stopped ? "Stopped after " : "Done: ") +
                                      std::to_string(done) + " files.");
     SetDlgItemText(IDC_CHECK_SUMMARY, outcome.summary);
@@ -311,9 +302,7 @@ void CCheckSignaturesDlg::RunDone(RunOutcome outcome) {
 }
 
 void CCheckSignaturesDlg::OnStop() {
-    if (progress_) {
-        progress_->Stop();
-    }
+    run_.Stop();
 }
 
 void CCheckSignaturesDlg::OnCancel() {

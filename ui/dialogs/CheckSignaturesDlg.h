@@ -9,9 +9,10 @@
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/ListCtrl.h"
+#include "platform/TaskRunner.h"
 #include "quality/CheckTable.h"
-#include "scan/ScanProgress.h"
 #include "store/OwningStore.h"
+#include "tasks/TaskProgress.h"
 
 class QTimer;
 
@@ -37,7 +38,7 @@ public:
     // A lint is under way or waits for the store to settle.
     bool IsLinting() const;
     // The last run's progress; null before the first run.
-    const ScanProgress* RunProgress() const { return progress_.get(); }
+    const TaskProgress* RunProgress() const { return run_.Progress(); }
     const std::vector<CheckRow>& Rows() const { return rows_; }
     const std::vector<std::string>& Unidentified() const { return unidentified_; }
 
@@ -77,7 +78,7 @@ private:
     std::shared_ptr<const OwningStore> StoreCopy();
     void StartLint();
     void RunDone(RunOutcome outcome);
-    void ShowProgress();
+    void ShowProgress(const TaskProgress& progress);
     // The rows again from the store's lint and the last run, sorted.
     void Rebuild();
     void EnableRunControls(bool running);
@@ -86,7 +87,6 @@ private:
     CListCtrl table_;
     CListCtrl unidentifiedList_;
     CProgressCtrl progressBar_;
-    QTimer* progressTimer_ = nullptr;
     QTimer* lintTimer_ = nullptr;
 
     std::vector<CheckRow> lintRows_;
@@ -99,9 +99,8 @@ private:
     bool lintAgain_ = false;
     bool lintStale_ = false;
 
-    // Shared with the run, which reads its own copy of the store.
-    std::shared_ptr<ScanProgress> progress_;
-    BackgroundJob run_;
+    // The run reads its own copy of the store.
+    TaskRunner run_;
     BackgroundJob lint_;
     // The template's widgets, typed.
     std::unique_ptr<Ui::CheckSignaturesDialog> ui_;

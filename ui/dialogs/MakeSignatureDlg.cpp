@@ -24,8 +24,8 @@ namespace {
 
 // A run that takes longer than this shows its progress and a Stop button.
 constexpr std::chrono::milliseconds kProgressAfter(500);
-// How often a run lets the window repaint and take Esc or Stop.
-constexpr std::chrono::milliseconds kPumpEvery(40);
+// How often a run's progress line is brought up to date.
+constexpr std::chrono::milliseconds kTickEvery(40);
 
 // The controls a run locks, in tab order.
 constexpr int kRunLockedControls[] = {
@@ -73,7 +73,7 @@ const std::vector<MessageMapEntry<CMakeSignatureDlg>>& CMakeSignatureDlg::Messag
 }
 
 CMakeSignatureDlg::CMakeSignatureDlg(StoreHost& host, QWidget* parent)
-    : CDialog(parent), host_(host) {}
+    : CDialog(parent), host_(host), runner_(kTickEvery) {}
 
 CMakeSignatureDlg::~CMakeSignatureDlg() = default;
 
@@ -213,91 +213,136 @@ bool CMakeSignatureDlg::ReadRequest(SampleRunRequest& request) const {
 
 void CMakeSignatureDlg::OnMake() {
     SampleRunRequest request;
-    if (running_ || !ReadRequest(request)) {
+    if (IsRunning() || !ReadRequest(request)) {
         return;
     }
-    if (!Run(sampler_, request, nullptr).stopped) {
+    StartRun(sampler_, request, false, [this](std::vector<SplitSample>) {
         ForgetCut();
         dump_.SetWindowText(FormatSignatureDump(sampler_.CurrentText()));
-    }
+    });
 }
 
 void CMakeSignatureDlg::OnSplit() {
     SampleRunRequest request;
-    if (running_ || !ReadRequest(request)) {
+    if (IsRunning() || !ReadRequest(request)) {
         return;
     }
     request.eachWhole = true;
     const std::string folder = GetDlgItemPath(IDC_CLEAN_FOLDER);
-    const std::vector<ScanTarget> clean =
-        folder.empty() ? std::vector<ScanTarget>{} : ExpandScanTargets({folder}, true);
-    if (!folder.empty() && clean.empty()) {
+    auto clean = std::make_shared<const std::vector<ScanTarget>>(
+        folder.empty() ? std::vector<ScanTarget>{} : ExpandScanTargets({folder}, true));
+    if (!folder.empty() && clean->empty()) {
         ShowError(Window(), folder + " holds no file to compare with ...", "No clean files !");
         return;
     }
     // The made signature and its cut stay as they are: the split has a sampler of its own.
-    SignatureSampler sampler;
-    std::vector<SplitSample> samples;
-    if (Run(sampler, request, &samples).stopped) {
-        return;
-    }
+    splitSampler_ = std::make_unique<SignatureSampler>();
+    const bool autoLength = request.autoLength;
+    StartRun(*splitSampler_, request, true,
+             [this, clean, autoLength](std::vector<SplitSample> samples) {
+                 MeasureSamples(std::move(samples), autoLength, clean);
+             });
+}
+
+void CMakeSignatureDlg::MeasureSamples(std::vector<SplitSample> samples, bool autoLength,
+                                       std::shared_ptr<const std::vector<ScanTarget>> clean) {
     if (samples.empty()) {
         ShowError(Window(), "No file of the folder could be sampled at that start ...",
                   "Nothing to split !");
         return;
     }
     const bool epOnly = epOnly_.GetCheck() == 1;
-    BeginWaitCursor();
-    MeasuredSplit split = MeasureSplit(samples, ProposeGroups(samples, request.autoLength), epOnly,
-                                       clean, ActiveCodeModel());
-    EndWaitCursor();
-    if (split.unreadableClean > 0) {
-        ShowUnreadClean(split.unreadableClean);
-        return;
-    }
-    const std::string summary = SplitSummaryText(samples.size(), split, clean.size());
-    CSplitGroupsDlg groups(host_, std::move(split.groups), summary,
-                           {GetDlgItemText(IDC_TITLE), anchors_.GetItemText(anchors_.GetCurSel()),
-                            GetDlgItemText(IDC_SHIFT), epOnly},
-                           Window());
-    groups.DoModal();
+    const std::size_t sampleCount = samples.size();
+    BeginTask();
+    runner_.Start(
+        [samples = std::move(samples), autoLength, clean, epOnly](TaskProgress& progress) {
+            return MeasureSplit(samples, ProposeGroups(samples, autoLength), epOnly, *clean,
+                                ActiveCodeModel(), &progress);
+        },
+        [this, sampleCount, clean, epOnly](MeasuredSplit split) {
+            if (EndTask()) {
+                return;
+            }
+            if (split.unreadableClean > 0) {
+                ShowUnreadClean(split.unreadableClean);
+                return;
+            }
+            const std::string summary = SplitSummaryText(sampleCount, split, clean->size());
+            CSplitGroupsDlg groups(
+                host_, std::move(split.groups), summary,
+                {GetDlgItemText(IDC_TITLE), anchors_.GetItemText(anchors_.GetCurSel()),
+                 GetDlgItemText(IDC_SHIFT), epOnly},
+                Window());
+            groups.DoModal();
+        },
+        [this](const TaskProgress& progress) { ShowProgress(progress); });
 }
 
-SampleRunResult CMakeSignatureDlg::Run(SignatureSampler& sampler, const SampleRunRequest& request,
-                                       std::vector<SplitSample>* samples) {
-    running_ = true;
-    stopRequested_ = false;
+void CMakeSignatureDlg::BeginTask() {
     runStart_ = std::chrono::steady_clock::now();
-    lastPump_ = runStart_;
     LockControls(true);
     BeginWaitCursor();
     progress_.ShowWindow(false);
-    generalizationNote_.clear();
-    int done = 0;
-    const SampleRunResult result = RunSampleFolder(
-        sampler, request,
-        [this, &done, samples](const SampledFile& file) {
-            ++done;
-            if (samples != nullptr && file.outcome == SampleOutcome::Sampled) {
-                samples->push_back(SplitSampleOf(file));
-            }
-            AfterFile(file);
-        },
-        [this, &done](const std::string& name) { return BeforeFile(done, name); });
+}
+
+bool CMakeSignatureDlg::EndTask() {
     EndWaitCursor();
     LockControls(false);
     stop_.ShowWindow(false);
-    running_ = false;
-    if (result.stopped) {
-        // The dump still shows the run before: say that this one ended early.
-        progress_.SetWindowText("Stopped after " + std::to_string(done) + " files.");
-        progress_.ShowWindow(true);
-        return result;
+    const TaskProgress& progress = *runner_.Progress();
+    if (!progress.Stopping()) {
+        return false;
     }
-    // Where generalising stopped short is said once the run is over.
-    progress_.SetWindowText(generalizationNote_);
-    progress_.ShowWindow(!generalizationNote_.empty());
-    return result;
+    // What the window shows is still the last finished work's: say that this one ended early.
+    progress_.SetWindowText("Stopped after " + std::to_string(progress.Done()) + " files.");
+    progress_.ShowWindow(true);
+    return true;
+}
+
+void CMakeSignatureDlg::StartRun(SignatureSampler& sampler, const SampleRunRequest& request,
+                                 bool keepSamples,
+                                 std::function<void(std::vector<SplitSample>)> then) {
+    BeginTask();
+    generalizationNote_.clear();
+    entryPointShown_ = -1;
+    runner_.Start(
+        [this, &sampler, request, keepSamples](TaskProgress& progress) {
+            RunOutcome outcome;
+            outcome.result = RunSampleFolder(
+                sampler, request,
+                [this, &outcome, keepSamples](const SampledFile& file) {
+                    if (keepSamples && file.outcome == SampleOutcome::Sampled) {
+                        outcome.samples.push_back(SplitSampleOf(file));
+                    }
+                    AfterFile(file);
+                },
+                &progress);
+            return outcome;
+        },
+        [this, then = std::move(then)](RunOutcome outcome) {
+            ShowEntryPoint();
+            if (EndTask()) {
+                return;
+            }
+            // Where generalising stopped short is said once the run is over.
+            progress_.SetWindowText(generalizationNote_);
+            progress_.ShowWindow(!generalizationNote_.empty());
+            then(std::move(outcome.samples));
+        },
+        [this](const TaskProgress& progress) {
+            ShowEntryPoint();
+            ShowProgress(progress);
+        });
+}
+
+void CMakeSignatureDlg::ShowProgress(const TaskProgress& progress) {
+    if (std::chrono::steady_clock::now() - runStart_ < kProgressAfter) {
+        return;
+    }
+    progress_.SetWindowText(std::to_string(progress.Done()) + " files done, reading " +
+                            progress.Current());
+    progress_.ShowWindow(true);
+    stop_.ShowWindow(true);
 }
 
 void CMakeSignatureDlg::OnBrowseClean() {
@@ -309,7 +354,7 @@ void CMakeSignatureDlg::ShowUnreadClean(std::size_t unreadable) {
 }
 
 void CMakeSignatureDlg::OnShortest() {
-    if (running_) {
+    if (IsRunning()) {
         return;
     }
     if (sampler_.CurrentText().empty()) {
@@ -321,19 +366,35 @@ void CMakeSignatureDlg::OnShortest() {
         ShowError(Window(), "Gimme a folder of clean files, plz ...", "Empty clean path !");
         return;
     }
-    BeginWaitCursor();
-    const std::vector<ScanTarget> clean = ExpandScanTargets({folder}, true);
     const bool epOnly = epOnly_.GetCheck() == 1;
     const int minimum = MinimumBits(epOnly);
-    const ShortestSignature found = clean.empty()
-                                        ? ShortestSignature{}
-                                        : FindShortestSignature(sampler_.CurrentText(), epOnly,
-                                                                clean, minimum, ActiveCodeModel());
-    EndWaitCursor();
-    if (clean.empty()) {
+    BeginTask();
+    runner_.Start(
+        [signature = sampler_.CurrentText(), folder, epOnly, minimum](TaskProgress& progress) {
+            ShortestRun run;
+            const std::vector<ScanTarget> clean = ExpandScanTargets({folder}, true);
+            run.clean = clean.size();
+            if (!clean.empty()) {
+                run.found = FindShortestSignature(signature, epOnly, clean, minimum,
+                                                  ActiveCodeModel(), &progress);
+            }
+            return run;
+        },
+        [this, folder, minimum](ShortestRun run) {
+            if (EndTask()) {
+                return;
+            }
+            ShowCut(run, folder, minimum);
+        },
+        [this](const TaskProgress& progress) { ShowProgress(progress); });
+}
+
+void CMakeSignatureDlg::ShowCut(const ShortestRun& run, const std::string& folder, int minimum) {
+    if (run.clean == 0) {
         ShowError(Window(), folder + " holds no file to compare with ...", "No clean files !");
         return;
     }
+    const ShortestSignature& found = run.found;
     // A clean file not read is one the cut was not checked against.
     if (!found.unreadable.empty()) {
         ShowUnreadClean(found.unreadable.size());
@@ -348,48 +409,50 @@ void CMakeSignatureDlg::OnShortest() {
     progress_.ShowWindow(true);
 }
 
-bool CMakeSignatureDlg::BeforeFile(int done, const std::string& name) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastPump_ >= kPumpEvery) {
-        lastPump_ = now;
-        if (now - runStart_ >= kProgressAfter) {
-            progress_.SetWindowText(std::to_string(done) + " files done, reading " + name);
-            progress_.ShowWindow(true);
-            stop_.ShowWindow(true);
-        }
-        PumpMessages();
-    }
-    return !stopRequested_;
-}
-
 void CMakeSignatureDlg::AfterFile(const SampledFile& file) {
+    // On the run's thread: what the window shows goes through the window's thread.
     if (generalizationNote_.empty()) {
         generalizationNote_ = GeneralizationNote(file);
     }
-    if (file.outcome == SampleOutcome::NotPe) {
-        ShowError(Window(), file.name, "Is NOT PE !");
-        RestoreWaitCursor();
-    } else if (file.outcome == SampleOutcome::NotInFile) {
-        ShowError(Window(),
-                  file.name + " holds nothing at that virtual address and is left out ...",
-                  "Not in the file !");
-        RestoreWaitCursor();
-    } else if (file.outcome == SampleOutcome::Unreadable) {
-        ShowError(Window(),
-                  file.name +
-                      " changed while it was read and is left out, make again once "
-                      "nothing writes to it ...",
-                  "Read error !");
-        RestoreWaitCursor();
-    }
     if (file.entryPointOffset) {
-        char offset[16];
-        std::snprintf(offset, sizeof offset, "%08X", static_cast<unsigned>(*file.entryPointOffset));
-        SetDlgItemText(IDC_START, offset);
-        startVa_.SetCheck(0);
-        startOffset_.SetCheck(1);
-        startMode_ = StartMode::Offset;
+        entryPointSeen_ = *file.entryPointOffset;
     }
+    std::string text;
+    const char* caption = nullptr;
+    if (file.outcome == SampleOutcome::NotPe) {
+        text = file.name;
+        caption = "Is NOT PE !";
+    } else if (file.outcome == SampleOutcome::NotInFile) {
+        text = file.name + " holds nothing at that virtual address and is left out ...";
+        caption = "Not in the file !";
+    } else if (file.outcome == SampleOutcome::Unreadable) {
+        text = file.name +
+               " changed while it was read and is left out, make again once nothing writes to "
+               "it ...";
+        caption = "Read error !";
+    }
+    if (caption != nullptr) {
+        // The run waits for the box to be answered, as it always has.
+        runner_.OnWindowThread([this, text, caption] {
+            ShowEntryPoint();
+            ShowError(Window(), text, caption);
+            RestoreWaitCursor();
+        });
+    }
+}
+
+void CMakeSignatureDlg::ShowEntryPoint() {
+    const std::int64_t offset = entryPointSeen_;
+    if (offset < 0 || offset == entryPointShown_) {
+        return;
+    }
+    entryPointShown_ = offset;
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(offset));
+    SetDlgItemText(IDC_START, text);
+    startVa_.SetCheck(0);
+    startOffset_.SetCheck(1);
+    startMode_ = StartMode::Offset;
 }
 
 void CMakeSignatureDlg::LockControls(bool lock) {
@@ -408,19 +471,19 @@ void CMakeSignatureDlg::LockControls(bool lock) {
 }
 
 void CMakeSignatureDlg::OnStop() {
-    stopRequested_ = true;
+    runner_.Stop();
 }
 
 void CMakeSignatureDlg::OnCancel() {
-    if (running_) {
-        stopRequested_ = true;
+    if (IsRunning()) {
+        runner_.Stop();
         return;
     }
     CDialog::OnCancel();
 }
 
 void CMakeSignatureDlg::OnOK() {
-    if (running_) {
+    if (IsRunning()) {
         return;
     }
     const NewRecordText text{AppendedSignature(), GetDlgItemText(IDC_TITLE),

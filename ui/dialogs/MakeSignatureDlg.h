@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +16,9 @@
 #include "dialogs/StoreHost.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
+#include "platform/TaskRunner.h"
+#include "quality/ShortestSignature.h"
+#include "scan/ScanTargets.h"
 
 class CleanHitsPlot;
 
@@ -32,7 +38,8 @@ public:
     const std::string& AppendedSignature() const {
         return shortened_.empty() ? sampler_.CurrentText() : shortened_;
     }
-    bool IsRunning() const { return running_; }
+    // A run, Shortest or the split's measuring goes on, off the window's thread.
+    bool IsRunning() const { return runner_.Running(); }
 
 protected:
     void SetupTemplate(QDialog& window) override;
@@ -73,17 +80,41 @@ private:
     MakeInputs Inputs() const;
     // False after telling what the inputs lack.
     bool ReadRequest(SampleRunRequest& request) const;
-    // A run over the folder into `sampler`, each sample kept in `samples` when given.
-    SampleRunResult Run(SignatureSampler& sampler, const SampleRunRequest& request,
-                        std::vector<SplitSample>* samples);
-    // Before each file: the progress line once the run has taken a while,
-    // and the window kept alive. False once a stop was asked for.
-    bool BeforeFile(int done, const std::string& name);
+    // What a run hands back: its counts, and each sample when they are kept.
+    struct RunOutcome {
+        SampleRunResult result;
+        std::vector<SplitSample> samples;
+    };
+    // What Shortest hands back: how many clean files there were, and the cut.
+    struct ShortestRun {
+        std::size_t clean = 0;
+        ShortestSignature found;
+    };
+    // A run over the folder into `sampler` off the window's thread; `then`
+    // gets the samples (when kept) once it is over, unless it was stopped.
+    void StartRun(SignatureSampler& sampler, const SampleRunRequest& request, bool keepSamples,
+                  std::function<void(std::vector<SplitSample>)> then);
+    // The split's second step: the families proposed, cut and weighed off the
+    // window's thread, then listed.
+    void MeasureSamples(std::vector<SplitSample> samples, bool autoLength,
+                        std::shared_ptr<const std::vector<ScanTarget>> clean);
+    // Controls locked and the wait cursor on for a task, and back; EndTask
+    // says "Stopped after N files." and returns true for a task stopped.
+    void BeginTask();
+    bool EndTask();
+    // The progress line and Stop, once a task has taken a while.
+    void ShowProgress(const TaskProgress& progress);
+    void ShowCut(const ShortestRun& run, const std::string& folder, int minimum);
+    // On the run's thread, after each file.
     void AfterFile(const SampledFile& file);
+    // The entry point of the last PE file sampled, in the start box.
+    void ShowEntryPoint();
     // Every control but Stop disabled for the run, and back as they were.
     void LockControls(bool lock);
 
     SignatureSampler sampler_;
+    // The split's samples, apart from the made signature.
+    std::unique_ptr<SignatureSampler> splitSampler_;
     std::string shortened_;
     StartMode startMode_ = StartMode::Va;
     LengthRadix lengthRadix_ = LengthRadix::Hex;
@@ -99,14 +130,17 @@ private:
     CStatic progress_;
     CButton stop_;
 
-    bool running_ = false;
-    // The first file whose operands were not generalised to the sample's end, and why.
+    // The first file whose operands were not generalised to the sample's end,
+    // and why; written by the run's thread, read once it is over.
     std::string generalizationNote_;
-    bool stopRequested_ = false;
+    // The entry point the run found last (-1: none), and the one the start box shows.
+    std::atomic<std::int64_t> entryPointSeen_{-1};
+    std::int64_t entryPointShown_ = -1;
     std::chrono::steady_clock::time_point runStart_;
-    std::chrono::steady_clock::time_point lastPump_;
     std::vector<std::pair<int, bool>> lockedControls_;
     StoreHost& host_;
     // The template's widgets, typed.
     std::unique_ptr<Ui::MakeSignatureDialog> ui_;
+    // Last: its thread is stopped and joined before the rest goes.
+    TaskRunner runner_;
 };

@@ -25,10 +25,6 @@ bool SetClipboardText(const std::string& text) {
     return PlatformService::Current().SetClipboardText(text);
 }
 
-void PumpMessages() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 std::string GetCurrentDirectory() {
     std::vector<char> buffer(4096);
     return ::getcwd(buffer.data(), buffer.size()) != nullptr ? std::string(buffer.data())

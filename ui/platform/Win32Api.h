@@ -17,7 +17,3 @@ std::string BrowseForFolder(QWidget* owner, const std::string& title, unsigned f
 bool SetClipboardText(const std::string& text);
 
 std::string GetCurrentDirectory();
-
-// Handles the events waiting (repaints, clicks, keys), so that a long task in
-// a handler keeps its window alive.
-void PumpMessages();

@@ -119,6 +119,7 @@ TEST_F(SampleFolder, AFileThatShrinksWhileItIsReadIsLeftOutAndTheRunGoesOn) {
     // Another process cuts c.exe once it is mapped, before its bytes are read.
     const SampleRunResult result = RunSampleFolder(
         sampler_, request, [&](const SampledFile& file) { outcomes[file.name] = file.outcome; },
+        nullptr,
         [this](const std::string& name) {
             if (name == "c.exe") {
                 std::filesystem::resize_file(dir_.File(name), 0);

@@ -71,7 +71,7 @@ TEST_F(ScanTargetsTest, PathsGivenAreKeptInOrderWithTheirErrors) {
     EXPECT_EQ(scans[3].records, std::vector<int>{0});
 
     // Counted in a progress, each file once; a stopped progress reads no more.
-    ScanProgress progress;
+    TaskProgress progress;
     EXPECT_EQ(ScanFiles(targets, index, 2, &progress).size(), 4u);
     EXPECT_EQ(progress.Done(), 4u);
     EXPECT_FALSE(progress.Current().empty());

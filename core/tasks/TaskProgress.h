@@ -6,32 +6,36 @@
 #include <mutex>
 #include <string>
 
-// What a scan on other threads shows while it goes on, and how it is stopped.
-class ScanProgress {
+// What long work (a scan, a check run, Make's sampling, Shortest, lint, a
+// database read) shows while it goes on, from any thread, and how it is
+// stopped: the items (files, records) it will do in all, those done and
+// their bytes, and the item started last.
+class TaskProgress {
 public:
-    // Asks the work to start no further file, nor list more; files being
-    // read are finished.
+    // Asks the work to start no further item, nor list more; items being
+    // done are finished.
     void Stop() { stop_ = true; }
     bool Stopping() const { return stop_; }
     std::size_t Done() const { return done_; }
-    // The files the work will read in all, once they are listed (0 before).
+    // The items the work will do in all, once they are known (0 before, and
+    // for work that finds them as it goes).
     std::size_t Total() const { return total_; }
     void SetTotal(std::size_t total) { total_ = total; }
-    // The file a scan thread started last.
+    // The item a thread of the work started last.
     std::string Current() const {
         const std::lock_guard lock(mutex_);
         return current_;
     }
 
-    void Starting(const std::string& path) {
+    void Starting(const std::string& item) {
         const std::lock_guard lock(mutex_);
-        current_ = path;
+        current_ = item;
     }
     void Finished(std::uint64_t bytes) {
         bytes_ += bytes;
         ++done_;
     }
-    // The bytes of the files done.
+    // The bytes of the items done.
     std::uint64_t Bytes() const { return bytes_; }
 
 private:
