@@ -6,6 +6,7 @@
 #include "cli/Failure.h"
 #include "cli/Output.h"
 #include "cli/ScanSupport.h"
+#include "cli/TerminalProgress.h"
 #include "quality/ActiveCodeModel.h"
 #include "quality/Lint.h"
 #include "quality/LintRules.h"
@@ -78,8 +79,13 @@ public:
         // Findings follow the records in reading order.
         Session().Sort(RecordSortKey::Number);
         // The text says only what is weak; JSON gives every record's figures.
-        LintReport report =
-            LintStore(store, ActiveCodeModel(), json_ ? CodeModel::kBitsCap : kBitsToJudge);
+        TaskProgress progress;
+        LintReport report;
+        {
+            const TerminalProgress shown(progress, "records");
+            report = LintStore(store, ActiveCodeModel(), json_ ? CodeModel::kBitsCap : kBitsToJudge,
+                               &progress);
+        }
         bool cleanUnread = false;
         if (!clean_.empty()) {
             const SignatureIndex index(store);

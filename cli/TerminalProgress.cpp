@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,7 +15,8 @@ constexpr std::size_t kShownPath = 50;
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(const TaskProgress& progress) : progress_(progress) {
+TerminalProgress::TerminalProgress(const TaskProgress& progress, std::string items)
+    : progress_(progress), items_(std::move(items)) {
     if (::isatty(STDERR_FILENO) == 0) {
         return;
     }
@@ -64,9 +66,15 @@ void TerminalProgress::Show(double seconds) const {
     if (file.size() > kShownPath) {
         file = "..." + file.substr(file.size() - kShownPath + 3);
     }
-    const double megabytes = static_cast<double>(progress_.Bytes()) / 1e6;
     const std::string all = total == 0 ? "" : " of " + std::to_string(total);
-    std::fprintf(stderr, "\r\033[K%zu%s files, %.1f MB a second, %s", done, all.c_str(),
-                 seconds > 0 ? megabytes / seconds : 0.0, file.c_str());
+    std::string rate;
+    if (const std::uint64_t bytes = progress_.Bytes(); bytes > 0 && seconds > 0) {
+        char text[48];
+        std::snprintf(text, sizeof text, ", %.1f MB a second",
+                      static_cast<double>(bytes) / 1e6 / seconds);
+        rate = text;
+    }
+    std::fprintf(stderr, "\r\033[K%zu%s %s%s%s%s", done, all.c_str(), items_.c_str(), rate.c_str(),
+                 file.empty() ? "" : ", ", file.c_str());
     std::fflush(stderr);
 }

@@ -13,7 +13,8 @@
 // goes at the end. The one progress line of every command.
 class TerminalProgress {
 public:
-    explicit TerminalProgress(const TaskProgress& progress);
+    // `items` names what the work counts ("files", "records").
+    explicit TerminalProgress(const TaskProgress& progress, std::string items = "files");
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;
     ~TerminalProgress();
@@ -25,6 +26,7 @@ private:
     void Show(double seconds) const;
 
     const TaskProgress& progress_;
+    const std::string items_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::jthread thread_;

@@ -1,6 +1,7 @@
 #include "quality/Lint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <string>
 
@@ -40,9 +41,14 @@ void SortByRecord(std::vector<LintFinding>& findings) {
 
 }  // namespace
 
-LintReport LintStore(const SignatureStore& store, const CodeModel& model, double modelBitsUpTo) {
+LintReport LintStore(const SignatureStore& store, const CodeModel& model, double modelBitsUpTo,
+                     TaskProgress* progress) {
     LintReport report;
     const int count = store.GetCount();
+    if (progress != nullptr) {
+        progress->SetTotal(static_cast<std::size_t>(count));
+    }
+    std::atomic<bool> stopped{false};
     report.strength.assign(static_cast<std::size_t>(count), {});
     std::vector<ParsedPattern> patterns(static_cast<std::size_t>(count));
     std::vector<ShadowRecord> shadowRecords(static_cast<std::size_t>(count));
@@ -50,6 +56,13 @@ LintReport LintStore(const SignatureStore& store, const CodeModel& model, double
     // and joined in store order.
     std::vector<std::vector<LintFinding>> byRecord(static_cast<std::size_t>(count));
     ForEachShared(static_cast<std::size_t>(count), 256, 0, [&](std::size_t place) {
+        if (progress != nullptr) {
+            if (progress->Stopping()) {
+                stopped = true;
+                return;
+            }
+            progress->Finished(0);
+        }
         const int i = static_cast<int>(place);
         const SignatureRecord& record = *store.GetAt(i);
         std::vector<LintFinding>& found = byRecord[place];
@@ -68,6 +81,10 @@ LintReport LintStore(const SignatureStore& store, const CodeModel& model, double
             shadowRecords[place] = {&parsed.pattern, SearchPlaceOf(record)};
         }
     });
+    if (stopped) {
+        report.stopped = true;
+        return report;
+    }
     for (std::vector<LintFinding>& found : byRecord) {
         report.findings.insert(report.findings.end(), std::make_move_iterator(found.begin()),
                                std::make_move_iterator(found.end()));

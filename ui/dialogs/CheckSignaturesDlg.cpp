@@ -83,12 +83,9 @@ const std::vector<MessageMapEntry<CCheckSignaturesDlg>>& CCheckSignaturesDlg::Me
 }
 
 CCheckSignaturesDlg::CCheckSignaturesDlg(StoreHost& host, QWidget* parent)
-    : CDialog(parent), host_(host), run_(kProgressEvery) {}
+    : CDialog(parent), host_(host), run_(kProgressEvery), lint_(kProgressEvery) {}
 
-CCheckSignaturesDlg::~CCheckSignaturesDlg() {
-    run_.Stop();
-    lint_.Join();
-}
+CCheckSignaturesDlg::~CCheckSignaturesDlg() = default;
 
 void CCheckSignaturesDlg::SetupTemplate(QDialog& window) {
     ui_ = std::make_unique<Ui::CheckSignaturesDialog>();
@@ -157,7 +154,9 @@ std::shared_ptr<const OwningStore> CCheckSignaturesDlg::StoreCopy() {
 
 void CCheckSignaturesDlg::StartLint() {
     if (lint_.Running()) {
+        // The records it reads are gone: it stops, and the lint starts again.
         lintAgain_ = true;
+        lint_.Stop();
         return;
     }
     lintAgain_ = false;
@@ -167,9 +166,11 @@ void CCheckSignaturesDlg::StartLint() {
         return;
     }
     lint_.Start(
-        [store]() -> std::optional<std::vector<CheckRow>> {
+        [store](TaskProgress& progress) -> std::optional<std::vector<CheckRow>> {
             try {
-                return LintRows(*store, LintStore(*store, ActiveCodeModel(), kBitsToJudge));
+                const LintReport report =
+                    LintStore(*store, ActiveCodeModel(), kBitsToJudge, &progress);
+                return report.stopped ? std::vector<CheckRow>{} : LintRows(*store, report);
             } catch (const std::exception&) {
                 return std::nullopt;
             }
@@ -177,7 +178,7 @@ void CCheckSignaturesDlg::StartLint() {
         [this](std::optional<std::vector<CheckRow>> rows) {
             if (!rows) {
                 SetDlgItemText(IDC_PROGRESS, kNoMemory);
-            } else {
+            } else if (!lint_.Progress()->Stopping()) {
                 lintRows_ = std::move(*rows);
                 Rebuild();
             }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dialogs/StoreHost.h"
-#include "platform/BackgroundJob.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/ListCtrl.h"
@@ -101,7 +100,7 @@ private:
 
     // The run reads its own copy of the store.
     TaskRunner run_;
-    BackgroundJob lint_;
+    TaskRunner lint_;
     // The template's widgets, typed.
     std::unique_ptr<Ui::CheckSignaturesDialog> ui_;
 };
