@@ -19,6 +19,7 @@
 #include "quality/ActiveCodeModel.h"
 #include "quality/Lint.h"
 #include "quality/SignatureStrength.h"
+#include "res/BoxTexts.h"
 #include "res/resource.h"
 #include "scan/CheckRun.h"
 #include "scan/HitReportJson.h"
@@ -219,8 +220,7 @@ void CCheckSignaturesDlg::OnRun() {
     const CheckFolders folders{GetDlgItemPath(IDC_SAMPLES_FOLDER),
                                GetDlgItemPath(IDC_CLEAN_FOLDER)};
     if (folders.samples.empty()) {
-        MessageBox(Window(), "Choose a folder of samples the records should identify.",
-                   "No samples !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kNoSamples);
         return;
     }
     const std::shared_ptr<const OwningStore> store = StoreCopy();
@@ -415,6 +415,5 @@ void CCheckSignaturesDlg::OnSaveReport() {
             return;
         }
     }
-    MessageBox(Window(), "Can't write there, pick another file or folder ...", "Not saved !",
-               MB_ICONERROR | MB_OK);
+    MessageBox(Window(), kCannotWriteThere);
 }

@@ -5,6 +5,7 @@
 #include "dialogs/SignatureInfoDlg.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "res/BoxTexts.h"
 #include "res/resource.h"
 #include "ui_DiffDialog.h"
 
@@ -72,7 +73,7 @@ void CDiffDlg::RefreshTable() {
 std::vector<int> CDiffDlg::SelectedRows() {
     std::vector<int> rows = table_.GetSelectedItems();
     if (rows.empty()) {
-        MessageBox(Window(), "Nothing to do ...", "No entry selected !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kNoEntrySelected);
     }
     return rows;
 }
@@ -104,8 +105,7 @@ void CDiffDlg::OnGetDispInfo(NotifyInfo& info) {
 }
 
 void CDiffDlg::OnOK() {
-    if (MessageBox(Window(), "Selection will be replaced with merge.\n\nAgree ?", "Last chance !",
-                   MB_ICONQUESTION | MB_YESNO) != IDYES) {
+    if (MessageBox(Window(), kConfirmMerge) != IDYES) {
         return;
     }
     CSignatureInfoDlg info;

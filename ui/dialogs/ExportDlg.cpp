@@ -6,6 +6,7 @@
 #include "interchange/ExportFailure.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "res/BoxTexts.h"
 #include "res/resource.h"
 #include "ui_ExportDialog.h"
 
@@ -68,8 +69,7 @@ void CExportDlg::OnOK() {
     // A file that could not be written is said, and another try is possible.
     if (!file.empty() && !WriteExport(format_, host_.Session().Store(), "")) {
         const int error = errno;
-        MessageBox(Window(), ExportFailureText(file, GetCurrentDirectory(), error),
-                   "Not exported !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kNotExported, ExportFailureText(file, GetCurrentDirectory(), error));
         return;
     }
     CDialog::OnOK();

@@ -3,6 +3,7 @@
 #include "platform/FileDialog.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "res/BoxTexts.h"
 #include "res/resource.h"
 #include "ui_ImportDialog.h"
 
@@ -71,14 +72,10 @@ ImportResult CImportDlg::ImportChosen() {
 void CImportDlg::OnOK() {
     const ImportResult result = ImportChosen();
     if (result.outOfMemory) {
-        MessageBox(Window(), "Not enough memory to import ...\nNothing was added.",
-                   "Not imported !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kImportOutOfMemory);
     } else if (result.malformed > 0) {
-        MessageBox(Window(),
-                   std::to_string(result.malformed) +
-                       " record(s) not imported: a title or signature longer than a record "
-                       "holds, or holding a NUL byte.",
-                   "Import Info", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kSomeNotImported,
+                   std::to_string(result.malformed) + kSomeNotImported.text);
     }
     CDialog::OnOK();
 }

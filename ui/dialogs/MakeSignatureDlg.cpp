@@ -14,6 +14,7 @@
 #include "quality/ActiveCodeModel.h"
 #include "quality/ShortestSignature.h"
 #include "quality/SignatureStrength.h"
+#include "res/BoxTexts.h"
 #include "res/resource.h"
 #include "scan/ScanTargets.h"
 #include "text/SignatureDump.h"
@@ -44,10 +45,6 @@ std::string Capitalized(std::string text) {
         text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
     }
     return text;
-}
-
-void ShowError(QWidget* owner, const std::string& text, const char* caption) {
-    MessageBox(owner, text, caption, MB_ICONERROR | MB_OK);
 }
 
 }  // namespace
@@ -200,10 +197,10 @@ MakeInputs CMakeSignatureDlg::Inputs() const {
 bool CMakeSignatureDlg::ReadRequest(SampleRunRequest& request) const {
     switch (ReadMakeInputs(Inputs(), request)) {
         case MakeInputProblem::EmptyLength:
-            ShowError(Window(), "Gimme a length, plz ...", "Empty length !");
+            MessageBox(Window(), kEmptyLength);
             return false;
         case MakeInputProblem::EmptyPath:
-            ShowError(Window(), "Gimme a path, plz ...", "Empty path !");
+            MessageBox(Window(), kEmptyPath);
             return false;
         case MakeInputProblem::None:
             break;
@@ -232,7 +229,7 @@ void CMakeSignatureDlg::OnSplit() {
     auto clean = std::make_shared<const std::vector<ScanTarget>>(
         folder.empty() ? std::vector<ScanTarget>{} : ExpandScanTargets({folder}, true));
     if (!folder.empty() && clean->empty()) {
-        ShowError(Window(), folder + " holds no file to compare with ...", "No clean files !");
+        MessageBox(Window(), kNoCleanFiles, folder + kNoCleanFiles.text);
         return;
     }
     // The made signature and its cut stay as they are: the split has a sampler of its own.
@@ -247,8 +244,7 @@ void CMakeSignatureDlg::OnSplit() {
 void CMakeSignatureDlg::MeasureSamples(std::vector<SplitSample> samples, bool autoLength,
                                        std::shared_ptr<const std::vector<ScanTarget>> clean) {
     if (samples.empty()) {
-        ShowError(Window(), "No file of the folder could be sampled at that start ...",
-                  "Nothing to split !");
+        MessageBox(Window(), kNothingToSplit);
         return;
     }
     const bool epOnly = epOnly_.GetCheck() == 1;
@@ -350,7 +346,7 @@ void CMakeSignatureDlg::OnBrowseClean() {
 }
 
 void CMakeSignatureDlg::ShowUnreadClean(std::size_t unreadable) {
-    ShowError(Window(), Capitalized(UnreadCleanText(unreadable)) + " ...", "Not cut !");
+    MessageBox(Window(), kNotCut, Capitalized(UnreadCleanText(unreadable)) + kNotCut.text);
 }
 
 void CMakeSignatureDlg::OnShortest() {
@@ -358,12 +354,12 @@ void CMakeSignatureDlg::OnShortest() {
         return;
     }
     if (sampler_.CurrentText().empty()) {
-        ShowError(Window(), "Make a signature first, then cut it ...", "Nothing to cut !");
+        MessageBox(Window(), kNothingToCut);
         return;
     }
     const std::string folder = GetDlgItemPath(IDC_CLEAN_FOLDER);
     if (folder.empty()) {
-        ShowError(Window(), "Gimme a folder of clean files, plz ...", "Empty clean path !");
+        MessageBox(Window(), kEmptyCleanPath);
         return;
     }
     const bool epOnly = epOnly_.GetCheck() == 1;
@@ -391,7 +387,7 @@ void CMakeSignatureDlg::OnShortest() {
 
 void CMakeSignatureDlg::ShowCut(const ShortestRun& run, const std::string& folder, int minimum) {
     if (run.clean == 0) {
-        ShowError(Window(), folder + " holds no file to compare with ...", "No clean files !");
+        MessageBox(Window(), kNoCleanFiles, folder + kNoCleanFiles.text);
         return;
     }
     const ShortestSignature& found = run.found;
@@ -417,25 +413,15 @@ void CMakeSignatureDlg::AfterFile(const SampledFile& file) {
     if (file.entryPointOffset) {
         entryPointSeen_ = *file.entryPointOffset;
     }
-    std::string text;
-    const char* caption = nullptr;
-    if (file.outcome == SampleOutcome::NotPe) {
-        text = file.name;
-        caption = "Is NOT PE !";
-    } else if (file.outcome == SampleOutcome::NotInFile) {
-        text = file.name + " holds nothing at that virtual address and is left out ...";
-        caption = "Not in the file !";
-    } else if (file.outcome == SampleOutcome::Unreadable) {
-        text = file.name +
-               " changed while it was read and is left out, make again once nothing writes to "
-               "it ...";
-        caption = "Read error !";
-    }
-    if (caption != nullptr) {
+    const BoxText* box = file.outcome == SampleOutcome::NotPe        ? &kNotPe
+                         : file.outcome == SampleOutcome::NotInFile  ? &kNotInFile
+                         : file.outcome == SampleOutcome::Unreadable ? &kChangedWhileRead
+                                                                     : nullptr;
+    if (box != nullptr) {
         // The run waits for the box to be answered, as it always has.
-        runner_.OnWindowThread([this, text, caption] {
+        runner_.OnWindowThread([this, box, text = file.name + box->text] {
             ShowEntryPoint();
-            ShowError(Window(), text, caption);
+            MessageBox(Window(), *box, text);
             RestoreWaitCursor();
         });
     }

@@ -6,12 +6,12 @@
 #include "platform/Dialog.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "res/BoxTexts.h"
 
 bool AddNewRecord(StoreSession& session, std::unique_ptr<SignatureRecord> record,
                   CDialog& boxOwner) {
     if (!session.Add(std::move(record))) {
-        MessageBox(boxOwner.Window(), "Signature already recorded ...", "Duplicate entry !",
-                   MB_ICONERROR | MB_OK);
+        MessageBox(boxOwner.Window(), kDuplicateEntry);
         return false;
     }
     return true;
@@ -23,18 +23,13 @@ bool AppendNewRecord(StoreSession& session, const NewRecordText& text, CDialog& 
                            session.NewRecordNumber());
     switch (AppendRefusalOf(text.signature, text.title, *record)) {
         case AppendRefusal::EmptySignature:
-            MessageBox(from.Window(), "Nothing to do ...", "Empty signature !",
-                       MB_ICONERROR | MB_OK);
+            MessageBox(from.Window(), kEmptySignature);
             return false;
         case AppendRefusal::EmptyTitle:
-            MessageBox(from.Window(), "Gimme a title, plz ...", "Empty title !",
-                       MB_ICONERROR | MB_OK);
+            MessageBox(from.Window(), kEmptyTitle);
             return false;
         case AppendRefusal::OnlyWildcards:
-            MessageBox(from.Window(),
-                       "Only wildcards, it would match anything ...\nChoose another start, or "
-                       "samples of one family.",
-                       "Useless signature !", MB_ICONERROR | MB_OK);
+            MessageBox(from.Window(), kOnlyWildcards);
             return false;
         case AppendRefusal::None:
             break;

@@ -4,6 +4,7 @@
 #include "interchange/ConvertCompactSignature.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "res/BoxTexts.h"
 #include "res/resource.h"
 #include "text/Limits.h"
 #include "ui_SignatureConverterDialog.h"
@@ -55,7 +56,7 @@ void CSignatureConverterDlg::ShowConverted(bool converted, const std::string& fa
 void CSignatureConverterDlg::OnConvert() {
     const int style = sourceStyle_.GetCurSel();
     if (style == -1) {
-        MessageBox(Window(), "Select source first ...", "Nothing to do !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kNoSource);
         return;
     }
     std::string fault;
@@ -67,8 +68,7 @@ void CSignatureConverterDlg::OnConvert() {
             if (const auto converted = ConvertCompactSignature(source)) {
                 SetDlgItemText(IDC_EDITOR, *converted);
             } else {
-                MessageBox(Window(), "Nothing to do ...", "Empty signature !",
-                           MB_ICONERROR | MB_OK);
+                MessageBox(Window(), kEmptySignature);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "diff/SignatureDiff.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "res/BoxTexts.h"
 #include "res/resource.h"
 #include "text/AnsiText.h"
 #include "text/Hint.h"
@@ -79,14 +80,14 @@ void CSignatureInfoDlg::OnOK() {
     }
     SignatureRecord& merge = diff->Merge();
     if (merge.Signature().empty()) {
-        MessageBox(Window(), "Nothing to do ...", "Empty signature !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kEmptySignature);
         return;
     }
     const int chosen = titles_.GetCurSel();
     const std::string text = chosen != -1 ? titles_.GetItemText(chosen)
                                           : GetDlgItemText(IDC_MERGED_TITLE, kMaxPathLength);
     if (TrimWhiteSpace(text).empty()) {
-        MessageBox(Window(), "Gimme a title, plz ...", "Empty title !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kEmptyTitle);
         return;
     }
     const int anchor = anchors_.GetCurSel();

@@ -7,6 +7,7 @@
 #include "dialogs/RecordAppend.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "res/BoxTexts.h"
 #include "res/resource.h"
 #include "ui_SplitGroupsDialog.h"
 
@@ -112,7 +113,7 @@ void CSplitGroupsDlg::OnGetDispInfo(NotifyInfo& info) {
 void CSplitGroupsDlg::OnOK() {
     const std::vector<int> items = table_.GetSelectedItems();
     if (items.empty()) {
-        MessageBox(Window(), "Nothing to do ...", "No entry selected !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kNoEntrySelected);
         return;
     }
     Append(items);
@@ -127,7 +128,7 @@ void CSplitGroupsDlg::OnAppendAll() {
 void CSplitGroupsDlg::Append(const std::vector<int>& items) {
     const std::string title = GetDlgItemText(IDC_TITLE);
     if (title.empty()) {
-        MessageBox(Window(), "Gimme a title, plz ...", "Empty title !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kEmptyTitle);
         return;
     }
     bool tried = false;

@@ -7,6 +7,7 @@
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "quality/ActiveCodeModel.h"
+#include "res/BoxTexts.h"
 
 COrganizerApp::COrganizerApp(std::string lockName) : lockName_(std::move(lockName)) {}
 COrganizerApp::~COrganizerApp() = default;
@@ -20,7 +21,7 @@ bool COrganizerApp::InitInstance() {
     if (std::string refused = LoadCodeModel(); !refused.empty()) {
         refused.front() =
             static_cast<char>(std::toupper(static_cast<unsigned char>(refused.front())));
-        MessageBox(nullptr, refused, "Code model refused !", MB_OK | MB_ICONWARNING);
+        MessageBox(nullptr, kCodeModelRefused, refused);
     }
     COrganizerDlg dialog;
     dialog.DoModal();

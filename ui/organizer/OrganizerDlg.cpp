@@ -13,6 +13,7 @@
 #include "platform/WaitCursor.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "res/BoxTexts.h"
 #include "res/Icons.h"
 #include "res/resource.h"
 #include "ui_OrganizerDialog.h"
@@ -163,10 +164,7 @@ bool COrganizerDlg::SaveThroughChooser() {
         return false;
     }
     if (!SaveDatabase(dialog.GetPathName())) {
-        MessageBox(Window(),
-                   errno == ENOMEM ? "Not enough memory to save, the file is as it was ..."
-                                   : "Can't write there, pick another file or folder ...",
-                   "Not saved !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), errno == ENOMEM ? kSaveOutOfMemory : kCannotWriteThere);
         return false;
     }
     return true;
@@ -215,14 +213,11 @@ void COrganizerDlg::OnDiff() {
     }
     const int selected = recordList_.GetSelectedCount();
     if (selected <= 0) {
-        MessageBox(Window(), "Nothing to do ...", "No entries selected !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kNoEntriesSelected);
         return;
     }
     if (selected != 2) {
-        MessageBox(Window(),
-                   "Exactly TWO entries should be selected for this operation.\n\nTip: Use "
-                   "'Ctrl' or 'Shift' key.",
-                   "Invalid entries count !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kNotTwoEntries);
         return;
     }
     const int first = recordList_.GetNextSelectedItem(-1);
@@ -230,7 +225,7 @@ void COrganizerDlg::OnDiff() {
     const SignatureRecord* firstRecord = store_.GetAt(first);
     const SignatureRecord* secondRecord = store_.GetAt(second);
     if (firstRecord == nullptr || secondRecord == nullptr) {
-        MessageBox(Window(), "Nothing to do ...", "No entry selected !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kNoEntrySelected);
         return;
     }
     CDiffDlg dialog(Window());
@@ -240,11 +235,10 @@ void COrganizerDlg::OnDiff() {
             case StoreSession::MergeOutcome::Replaced:
                 break;
             case StoreSession::MergeOutcome::Duplicate:
-                MessageBox(Window(), "Signature already recorded ...", "Duplicate entry !",
-                           MB_ICONERROR | MB_OK);
+                MessageBox(Window(), kDuplicateEntry);
                 break;
             case StoreSession::MergeOutcome::OutOfMemory:
-                MessageBox(Window(), "Not enough memory ...", "Error !", MB_ICONERROR | MB_OK);
+                MessageBox(Window(), kOutOfMemory);
                 break;
         }
     }
@@ -270,15 +264,11 @@ void COrganizerDlg::LoadDatabase() {
     anyRejected_ = result.anyRejected;
     RestoreWaitCursor();
     if (result.outOfMemory) {
-        MessageBox(
-            Window(),
-            "Not enough memory to read [" + path + "].\nNothing was added, the list is as it was.",
-            "Not loaded !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kLoadOutOfMemory,
+                   kLoadOutOfMemoryBefore + path + kLoadOutOfMemory.text);
     } else if (anyRejected_) {
-        MessageBox(Window(),
-                   std::string("Some incomplet records was rejected.\nSee [") + kRejectList +
-                       "] file for more detailes.",
-                   "Fetch Info", MB_ICONERROR);
+        MessageBox(Window(), kSomeRejected,
+                   std::string(kSomeRejectedBefore) + kRejectList + kSomeRejected.text);
     }
     EndWaitCursor();
 }
@@ -303,8 +293,7 @@ bool COrganizerDlg::ConfirmClose() {
     if (!session_.HasUnsavedChanges()) {
         return true;
     }
-    switch (MessageBox(Window(), "Save changes to the database before closing?", "Last chance !",
-                       MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    switch (MessageBox(Window(), kSaveBeforeClosing)) {
         case IDYES:
             return SaveThroughChooser();
         case IDNO:

@@ -9,12 +9,13 @@
 #include "platform/Menu.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
+#include "res/BoxTexts.h"
 #include "res/resource.h"
 
 int COrganizerDlg::FirstSelectedRow() {
     const int first = recordList_.GetNextSelectedItem(-1);
     if (recordList_.GetSelectedCount() <= 0 || first == -1) {
-        MessageBox(Window(), "Nothing to do ...", "No entry selected !", MB_ICONERROR | MB_OK);
+        MessageBox(Window(), kNoEntrySelected);
         return -1;
     }
     return first;
@@ -26,9 +27,8 @@ void COrganizerDlg::OnKill() {
     }
     const std::vector<int> rows = recordList_.GetSelectedItems();
     char question[96];
-    std::snprintf(question, sizeof question, "Do you confirm deletion of %d selected item(s) ?",
-                  recordList_.GetSelectedCount());
-    if (MessageBox(Window(), question, "Last chance !", MB_ICONQUESTION | MB_YESNO) != IDYES) {
+    std::snprintf(question, sizeof question, kConfirmKill.text, recordList_.GetSelectedCount());
+    if (MessageBox(Window(), kConfirmKill, question) != IDYES) {
         return;
     }
     session_.Take(rows);
@@ -70,8 +70,7 @@ void COrganizerDlg::OnListDoubleClick(NotifyInfo&) {
         return;
     }
     if (CopyEntryToClipboard()) {
-        MessageBox(Window(), "Record copied to clipboard.", "Copy to Clipboard",
-                   MB_ICONINFORMATION);
+        MessageBox(Window(), kRecordCopied);
     }
 }
 

@@ -13,6 +13,14 @@ int MessageBox(QWidget* owner, const std::string& text, const std::string& capti
     return PlatformService::Current().ShowMessage(owner, text, caption, flags);
 }
 
+int MessageBox(QWidget* owner, const BoxText& box) {
+    return MessageBox(owner, box.text, box.caption, box.flags);
+}
+
+int MessageBox(QWidget* owner, const BoxText& box, const std::string& text) {
+    return MessageBox(owner, text, box.caption, box.flags);
+}
+
 void MessageBeep(unsigned type) {
     PlatformService::Current().Beep(type);
 }
