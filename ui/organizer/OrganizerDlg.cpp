@@ -204,7 +204,10 @@ void COrganizerDlg::OnExport() {
 
 void COrganizerDlg::OnImport() {
     CImportDlg dialog(*this, Window());
-    dialog.DoModal();
+    // Its Go refreshes the list whatever it imported, even nothing.
+    if (dialog.DoModal() == IDOK) {
+        RefreshList();
+    }
 }
 
 void COrganizerDlg::OnDiff() {
