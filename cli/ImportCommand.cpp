@@ -28,36 +28,14 @@ public:
             return kExitFailure;
         }
         ImportResult total;
-        TaskProgress progress;
-        const TerminalProgress shown(progress);
-        for (const std::string& source : sources_) {
-            struct stat info {};
-            if (::stat(source.c_str(), &info) != 0 ||
-                !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))) {
-                return Fail(kExitFailure,
-                            "cannot read '" + source +
-                                "'; check that it names a saved page or a folder of them.");
-            }
-            const ImportResult result =
-                S_ISDIR(info.st_mode)
-                    ? Session().ImportSavedSite(source,
-                                                [&progress](const std::string& name) {
-                                                    progress.Starting(name);
-                                                    progress.Finished(0);
-                                                })
-                    : Session().ImportPage(source);
-            if (S_ISREG(info.st_mode) && result.pages == 0) {
-                return Fail(kExitFailure,
-                            "cannot read '" + source + "'; check that it is readable.");
-            }
-            total.pages += result.pages;
-            total.added += result.added;
-            total.duplicates += result.duplicates;
-            total.malformed += result.malformed;
-            if (result.outOfMemory) {
-                return Fail(kExitFailure,
-                            "not enough memory to import '" + source + "'; nothing was written.");
-            }
+        std::string problem;
+        {
+            TaskProgress progress;
+            const TerminalProgress shown(progress, "pages");
+            problem = ImportAll(progress, total);
+        }
+        if (!problem.empty()) {
+            return Fail(kExitFailure, problem);
         }
         if (const int status = WriteDatabaseOutput(Store(), output_); status != 0) {
             return status;
@@ -74,6 +52,38 @@ public:
     }
 
 private:
+    // Imports every source into the session, adding up what each gave; the
+    // reason it stopped, or empty.
+    std::string ImportAll(TaskProgress& progress, ImportResult& total) {
+        for (const std::string& source : sources_) {
+            struct stat info {};
+            if (::stat(source.c_str(), &info) != 0 ||
+                !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))) {
+                return "cannot read '" + source +
+                       "'; check that it names a saved page or a folder of them.";
+            }
+            const ImportResult result =
+                S_ISDIR(info.st_mode)
+                    ? Session().ImportSavedSite(source,
+                                                [&progress](const std::string& name) {
+                                                    progress.Starting(name);
+                                                    progress.Finished(0);
+                                                })
+                    : Session().ImportPage(source);
+            if (S_ISREG(info.st_mode) && result.pages == 0) {
+                return "cannot read '" + source + "'; check that it is readable.";
+            }
+            total.pages += result.pages;
+            total.added += result.added;
+            total.duplicates += result.duplicates;
+            total.malformed += result.malformed;
+            if (result.outOfMemory) {
+                return "not enough memory to import '" + source + "'; nothing was written.";
+            }
+        }
+        return "";
+    }
+
     std::string output_;
     std::string into_;
     std::vector<std::string> sources_;

@@ -162,6 +162,13 @@ TEST_F(MakeDialog, AnEntryPointRunReportsEachNonPeFileAndSwitchesToOffset) {
     MakeClick(IDC_EP_ONLY);
     EXPECT_TRUE(On(IDC_START));
     EXPECT_EQ(Get(IDC_START), "00000410") << "the last accepted file's offset stays";
+
+    // A run at a typed start finds no entry point: the start stays as typed.
+    MakeClick(IDC_START_VA);
+    Set(IDC_START, "401010");
+    MakeClick(IDC_RUN_MAKE);
+    EXPECT_EQ(Get(IDC_START), "401010");
+    EXPECT_TRUE(IsChecked(make_, IDC_START_VA));
 }
 
 TEST_F(MakeDialog, TheLengthIsReadInTheChosenRadix) {

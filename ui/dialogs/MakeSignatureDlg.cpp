@@ -300,6 +300,8 @@ void CMakeSignatureDlg::StartRun(SignatureSampler& sampler, const SampleRunReque
                                  std::function<void(std::vector<SplitSample>)> then) {
     BeginTask();
     generalizationNote_.clear();
+    // Only a file of this run puts its entry point in the start box.
+    entryPointSeen_ = -1;
     entryPointShown_ = -1;
     runner_.Start(
         [this, &sampler, request, keepSamples](TaskProgress& progress) {

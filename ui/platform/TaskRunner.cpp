@@ -1,6 +1,7 @@
 #include "platform/TaskRunner.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 #include <condition_variable>
 #include <mutex>
@@ -50,6 +51,11 @@ void TaskRunner::Stop() {
 }
 
 void TaskRunner::OnWindowThread(const std::function<void()>& step) {
+    // No thread could start and the work runs here: waiting would block for good.
+    if (QThread::currentThread() == receiver_.thread()) {
+        step();
+        return;
+    }
     const std::shared_ptr<TaskProgress> progress = progress_;
     auto handoff = std::make_shared<Handoff>();
     QMetaObject::invokeMethod(
