@@ -27,9 +27,8 @@ struct StoreSessionOptions {
 };
 
 // The records being worked on and what belongs to them: the database path,
-// the running record number, whether there are unsaved changes. Every change
-// goes through here, numbered from one place, and ends with one call of the
-// change listener.
+// the numbering of new records, whether there are unsaved changes. Every
+// change goes through here and ends with one call of the change listener.
 class StoreSession {
 public:
     explicit StoreSession(StoreSessionOptions options = {});
