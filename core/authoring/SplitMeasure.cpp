@@ -34,12 +34,6 @@ MeasuredSplit MeasureSplit(const std::vector<SplitSample>& samples,
                            TaskProgress* progress) {
     MeasuredSplit split;
     const int minimum = MinimumBits(epOnly);
-    if (progress != nullptr && !clean.empty()) {
-        // Each group with a record reads the clean folder once.
-        const auto reads = std::count_if(groups.begin(), groups.end(),
-                                         [](const ProposedGroup& g) { return !g.pattern.empty(); });
-        progress->SetTotal(static_cast<std::size_t>(reads) * clean.size());
-    }
     for (const ProposedGroup& group : groups) {
         if (progress != nullptr && progress->Stopping()) {
             break;

@@ -114,9 +114,8 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
     std::vector<std::size_t> held(clean.size(), 0);
     std::vector<FileScan> unread(clean.size());
     const BusErrorGuard guard;
-    // A caller that reads the folder more than once has set the total of all its reads.
-    if (progress != nullptr && progress->Total() == 0) {
-        progress->SetTotal(clean.size());
+    if (progress != nullptr) {
+        progress->AddToTotal(clean.size());
     }
     std::atomic<bool> stopped{false};
     ForEachShared(clean.size(), 1, 0, [&](std::size_t i) {

@@ -30,8 +30,8 @@ struct ShortestSignature {
 // the file holds, which gives the clean hits of every length at once.
 // A signature that is no valid pattern (wildcards only, say) stays whole,
 // with no clean file read. Each clean file is started and finished in
-// `progress` when given (its total set to the clean files unless set
-// already), and the reading ends early once it is asked to stop.
+// `progress` when given (the clean files added to its total), and the
+// reading ends early once it is asked to stop.
 ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
                                         const std::vector<ScanTarget>& clean, int minimumBits,
                                         const CodeModel& model, TaskProgress* progress = nullptr);

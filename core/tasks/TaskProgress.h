@@ -21,6 +21,8 @@ public:
     // for work that finds them as it goes).
     std::size_t Total() const { return total_; }
     void SetTotal(std::size_t total) { total_ = total; }
+    // For work done in several parts, each adding its own items as it starts.
+    void AddToTotal(std::size_t items) { total_ += items; }
     // The item a thread of the work started last.
     std::string Current() const {
         const std::lock_guard lock(mutex_);

@@ -1,11 +1,15 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
+#include <thread>
 
 #include "dialogs/MakeSignatureDlg.h"
 #include "gui/OrganizerFixture.h"
@@ -284,6 +288,24 @@ TEST_F(MakeDialog, EscStopsARunAndTheRunChangesNothing) {
     EXPECT_TRUE(make_.IsEnded());
     EXPECT_EQ(make_.Result(), IDCANCEL);
     EXPECT_EQ(dialog_.Store().GetCount(), 0);
+}
+
+// A window that goes while its run waits for a box the window never showed:
+// the run gives the box up and stops, and the window's going does not hang.
+TEST_F(MakeDialog, AWindowClosedDuringARunEndsIt) {
+    for (int i = 0; i < 50; ++i) {
+        Sample("note" + std::to_string(i) + ".txt", "not a program");
+    }
+    auto make = std::make_unique<CMakeSignatureDlg>(dialog_);
+    ASSERT_TRUE(make->Create());
+    make->SetDlgItemText(IDC_FOLDER, Samples());
+    ClickButton(*make, IDC_RUN_MAKE);
+    ASSERT_TRUE(make->IsRunning());
+    // No event is handled meanwhile: the run's first box waits for this thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    make.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(platform_->messages.empty()) << "no box of a window that is gone";
 }
 
 TEST_F(MakeDialog, FileNamesShowAsTheFileSystemSpellsThem) {

@@ -31,11 +31,7 @@ constexpr std::chrono::milliseconds kStopCheck(50);
 
 TaskRunner::TaskRunner(std::chrono::milliseconds tickEvery) {
     timer_.setInterval(tickEvery);
-    QObject::connect(&timer_, &QTimer::timeout, &receiver_, [this] {
-        if (tick_ && progress_) {
-            tick_(*progress_);
-        }
-    });
+    QObject::connect(&timer_, &QTimer::timeout, &receiver_, [this] { tick_(*progress_); });
 }
 
 TaskRunner::~TaskRunner() {

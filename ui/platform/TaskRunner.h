@@ -39,7 +39,9 @@ public:
         }
         progress_ = std::make_shared<TaskProgress>();
         tick_ = std::move(tick);
-        timer_.start();
+        if (tick_) {
+            timer_.start();
+        }
         return job_.Start(
             [work = std::move(work), progress = progress_] { return work(*progress); },
             [this, done = std::move(done)](auto result) {
