@@ -4,6 +4,7 @@
 
 #include "cli/Failure.h"
 #include "cli/Output.h"
+#include "cli/TerminalProgress.h"
 #include "files/FileIdentity.h"
 #include "store/RecordSortKeys.h"
 
@@ -22,9 +23,8 @@ void DatabaseCommand::AddRejectOption(CLI::App& command) {
                        "it may not name an input or the output");
 }
 
-bool DatabaseCommand::ReadInto(StoreSession& session, const std::string& path, LoadCounts& counts,
-                               std::string& rejects) {
-    const DatabaseReadResult result = session.Load(path, &rejects);
+bool DatabaseCommand::Tally(const DatabaseReadResult& result, const std::string& path,
+                            LoadCounts& counts) {
     if (!result.opened) {
         Fail(kExitFailure,
              "cannot read the database '" + path + "'; check that it names a readable file.");
@@ -44,11 +44,20 @@ bool DatabaseCommand::ReadInto(StoreSession& session, const std::string& path, L
 }
 
 bool DatabaseCommand::OpenDatabases(const std::vector<std::string>& paths) {
+    TaskProgress progress;
+    progress.SetTotal(paths.size());
+    std::optional<TerminalProgress> shown(std::in_place, progress, "databases");
     for (const std::string& path : paths) {
-        if (!ReadInto(session_, path, counts_, rejects_)) {
+        const DatabaseReadResult result = session_.Load(path, &rejects_, &progress);
+        if (!result.opened || result.outOfMemory) {
+            // The failure is said on a line of its own.
+            shown.reset();
+        }
+        if (!Tally(result, path, counts_)) {
             return false;
         }
     }
+    shown.reset();
     if (const std::optional<RecordSortKey> key = SortKeyNamed(sort_)) {
         session_.Sort(*key);
     }
@@ -58,8 +67,7 @@ bool DatabaseCommand::OpenDatabases(const std::vector<std::string>& paths) {
 std::unique_ptr<StoreSession> DatabaseCommand::OpenOther(const std::string& path) {
     auto session = std::make_unique<StoreSession>();
     LoadCounts counts;
-    std::string rejects;
-    if (!ReadInto(*session, path, counts, rejects)) {
+    if (!Tally(session->Load(path), path, counts)) {
         return nullptr;
     }
     return session;

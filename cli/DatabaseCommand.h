@@ -52,8 +52,9 @@ protected:
     const LoadCounts& Counts() const { return counts_; }
 
 private:
-    static bool ReadInto(StoreSession& session, const std::string& path, LoadCounts& counts,
-                         std::string& rejects);
+    // Adds a read's counts to `counts`, or reports why it failed and returns false.
+    static bool Tally(const DatabaseReadResult& result, const std::string& path,
+                      LoadCounts& counts);
     int CannotWriteRejectList() const;
 
     StoreSession session_;

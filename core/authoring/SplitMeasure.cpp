@@ -36,6 +36,7 @@ MeasuredSplit MeasureSplit(const std::vector<SplitSample>& samples,
     const int minimum = MinimumBits(epOnly);
     for (const ProposedGroup& group : groups) {
         if (progress != nullptr && progress->Stopping()) {
+            split.stopped = true;
             break;
         }
         MeasuredGroup& measured = split.groups.emplace_back();
@@ -49,6 +50,10 @@ MeasuredSplit MeasureSplit(const std::vector<SplitSample>& samples,
                 FindShortestSignature(group.pattern, epOnly, clean, minimum, model, progress);
             measured.signature = found.signature;
             measured.cleanHits = found.cleanHits;
+            if (found.stopped) {
+                split.stopped = true;
+                break;
+            }
             split.unreadableClean = std::max(split.unreadableClean, found.unreadable.size());
         }
         const BytePattern pattern = ParseBytePattern(measured.signature).pattern;

@@ -28,6 +28,8 @@ struct MeasuredSplit {
     std::vector<MeasuredGroup> groups;
     // Clean files that could not be read: the cuts were not checked against them.
     std::size_t unreadableClean = 0;
+    // Asked to stop before every group was measured: the groups are not all here.
+    bool stopped = false;
 };
 
 // Each group's pattern cut to its shortest beginning no clean file holds

@@ -21,14 +21,16 @@ void StoreSession::Changed(bool unsaved) {
     Notify(StoreChange::Records);
 }
 
-DatabaseReadResult StoreSession::Load(const std::string& path, std::string* rejects) {
+DatabaseReadResult StoreSession::Load(const std::string& path, std::string* rejects,
+                                      TaskProgress* progress) {
     DatabaseLoadOptions load;
+    load.progress = progress;
     load.backup = options_.backupOnLoad;
     load.rejectListPath = options_.rejectListPath;
     load.rejects = rejects;
     std::int32_t recordCounter = NewRecordNumber();
     const DatabaseReadResult result = LoadDatabaseFile(path, store_, recordCounter, load);
-    if (result.opened) {
+    if (result.opened && !result.stopped) {
         Changed(false);
     }
     return result;

@@ -58,7 +58,9 @@ public:
     // Reads a database into the store, numbering its records on from the
     // store's count; each rejected record is appended to `rejects` when given.
     // The store ends sorted by signature. A load is not an unsaved change.
-    DatabaseReadResult Load(const std::string& path, std::string* rejects = nullptr);
+    // The read is one item of `progress`, and a read stopped there adds nothing.
+    DatabaseReadResult Load(const std::string& path, std::string* rejects = nullptr,
+                            TaskProgress* progress = nullptr);
     // Writes the store; the changes are saved once it is written.
     // Throws std::bad_alloc when there is not the memory to write it.
     bool Save(const std::string& path);

@@ -48,6 +48,7 @@ DatabaseReadResult LoadDatabaseFile(const std::string& path, SignatureStore& sto
         std::string listed;
         DatabaseReadOptions read;
         read.pieces = options.pieces;
+        read.progress = options.progress;
         if (listRejects || options.rejects != nullptr) {
             read.rejectSink = [&](std::string_view block) {
                 if (listRejects) {
@@ -59,7 +60,7 @@ DatabaseReadResult LoadDatabaseFile(const std::string& path, SignatureStore& sto
             };
         }
         const DatabaseReadResult result = ReadDatabase(path, store, recordCounter, read);
-        if (listRejects && result.opened && !result.outOfMemory) {
+        if (listRejects && result.opened && !result.outOfMemory && !result.stopped) {
             WriteRejectList(options.rejectListPath, result.anyRejected, listed);
         }
         return result;

@@ -73,6 +73,7 @@ struct ReadPiece {
     std::vector<std::string> rejects;
     std::vector<std::string> faults;
     bool outOfMemory = false;
+    bool stopped = false;
 };
 
 // Turns lines into records and gathers complete ones in the piece.
@@ -196,15 +197,26 @@ DatabaseReadResult OutOfMemory() {
     return result;
 }
 
-// Parses one piece and sorts its records by signature. Out of memory, it
-// says so; the caller then takes nothing from it.
-void ParsePiece(TextLineReader& reader, ReadPiece& piece) {
+// Lines read between two looks at whether the read is to stop.
+constexpr unsigned kLinesBetweenStopChecks = 4096;
+
+// Parses one piece and sorts its records by signature. Out of memory or
+// stopped, it says so; the caller then takes nothing from it.
+void ParsePiece(TextLineReader& reader, ReadPiece& piece, const TaskProgress* progress) {
     try {
         DatabaseParser parser(piece);
         std::string line;
         bool overlong = false;
+        unsigned untilStopCheck = kLinesBetweenStopChecks;
         while (reader.NextLine(line, overlong)) {
             parser.Line(line, overlong);
+            if (progress != nullptr && --untilStopCheck == 0) {
+                untilStopCheck = kLinesBetweenStopChecks;
+                if (progress->Stopping()) {
+                    piece.stopped = true;
+                    return;
+                }
+            }
         }
         parser.End();
     } catch (const std::bad_alloc&) {
@@ -240,16 +252,25 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
         try {
             workers.reserve(readers.size());
             for (; started < readers.size(); ++started) {
-                workers.emplace_back(
-                    [&readers, &pieces, i = started] { ParsePiece(readers[i], pieces[i]); });
+                workers.emplace_back([&readers, &pieces, &options, i = started] {
+                    ParsePiece(readers[i], pieces[i], options.progress);
+                });
             }
         } catch (const std::exception&) {
             // No more threads (a limit on processes, or memory): the rest is read here.
         }
-        ParsePiece(readers[0], pieces[0]);
+        ParsePiece(readers[0], pieces[0], options.progress);
         for (std::size_t i = started; i < readers.size(); ++i) {
-            ParsePiece(readers[i], pieces[i]);
+            ParsePiece(readers[i], pieces[i], options.progress);
         }
+    }
+    if (std::any_of(pieces.begin(), pieces.end(),
+                    [](const ReadPiece& piece) { return piece.stopped; }) ||
+        (options.progress != nullptr && options.progress->Stopping())) {
+        DatabaseReadResult result;
+        result.opened = true;
+        result.stopped = true;
+        return result;
     }
     // A piece read only in part would leave a smaller store that looks whole.
     if (std::any_of(pieces.begin(), pieces.end(),
@@ -282,6 +303,20 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
     }
     result.added = outcome.added;
     result.duplicates = outcome.refused;
+    return result;
+}
+
+// The read as one item of `progress`, when given.
+template <class Read>
+DatabaseReadResult AsTaskItem(TaskProgress* progress, const std::string& name, std::uint64_t bytes,
+                              const Read& read) {
+    if (progress != nullptr) {
+        progress->Starting(name);
+    }
+    DatabaseReadResult result = read();
+    if (progress != nullptr && !result.stopped) {
+        progress->Finished(bytes);
+    }
     return result;
 }
 
@@ -365,7 +400,8 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
                 i + 1 < starts.size() ? std::optional(starts[i + 1]) : std::nullopt,
                 kMaxReadLine + 1);
         }
-        return ReadPieces(readers, store, recordCounter, options);
+        return AsTaskItem(options.progress, path, size,
+                          [&] { return ReadPieces(readers, store, recordCounter, options); });
     });
 }
 
@@ -383,6 +419,7 @@ DatabaseReadResult ReadDatabaseBytes(std::string_view bytes, SignatureStore& sto
                                               static_cast<std::size_t>(end - starts[i])),
                                  kMaxReadLine + 1);
         }
-        return ReadPieces(readers, store, recordCounter, options);
+        return AsTaskItem(options.progress, "", bytes.size(),
+                          [&] { return ReadPieces(readers, store, recordCounter, options); });
     });
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/SignatureStore.h"
+#include "tasks/TaskProgress.h"
 
 struct DatabaseReadOptions {
     // Given each rejected record in the reject-list form, in reading order.
@@ -15,6 +16,9 @@ struct DatabaseReadOptions {
     // How many pieces the file is read in, each on a thread of its own; 0
     // chooses by its size and the cores. The result never depends on it.
     std::size_t pieces = 0;
+    // The file is one item: started with its path, finished with its bytes.
+    // Once it is asked to stop the read ends early and adds nothing.
+    TaskProgress* progress = nullptr;
 };
 
 struct DatabaseReadResult {
@@ -30,6 +34,8 @@ struct DatabaseReadResult {
     int discarded = 0;  // records with a broken signature or ep_only line
     // Memory ran out: nothing was added and the counter is as it was.
     bool outOfMemory = false;
+    // Asked to stop: nothing was added and the counter is as it was.
+    bool stopped = false;
 };
 
 // Adds the records of a database file to the store, numbering them on from

@@ -131,6 +131,22 @@ TEST_F(ExportImport, APageIsImportedAsImportPageReadsIt) {
     EXPECT_TRUE(dialog_.HasUnsavedChanges());
 }
 
+TEST_F(ExportImport, RecordsTooLongForARecordAreCountedInABoxAndTheRestGoIn) {
+    std::filesystem::create_directory(dir_.File("saved"));
+    const std::string page = dir_.File("saved/long.htm");
+    WriteFile(page, "&#91;" + std::string(300, 'T') + "&#93;\nsignature = 70\nep_only = true\n\n" +
+                        kPage);
+    platform_->fileAnswers.push_back(page);
+    platform_->modalScripts.push_back([](CDialog& importer) { ClickButton(importer, IDOK); });
+    Click(IDC_IMPORT);
+    ASSERT_EQ(platform_->messages.size(), 1u);
+    EXPECT_EQ(platform_->messages[0].caption, "Import Info");
+    EXPECT_EQ(platform_->messages[0].text,
+              "1 record(s) not imported: a title or signature longer than a record holds, or "
+              "holding a NUL byte.");
+    EXPECT_EQ(dialog_.Store().GetCount(), 4) << "Alpha and Beta are in";
+}
+
 TEST_F(ExportImport, ASiteFolderIsImportedAsImportSavedSiteReadsIt) {
     std::filesystem::create_directories(dir_.File("site/sub"));
     WriteFile(dir_.File("site/a.htm"), kPage);

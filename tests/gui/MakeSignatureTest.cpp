@@ -290,6 +290,27 @@ TEST_F(MakeDialog, EscStopsARunAndTheRunChangesNothing) {
     EXPECT_EQ(dialog_.Store().GetCount(), 0);
 }
 
+// Esc during the last file's box comes after the run has read everything:
+// the run is whole, and the window shows what it made.
+TEST_F(MakeDialog, AStopAfterTheLastFileKeepsTheFinishedRun) {
+    Sample("a.exe", PeWithCode("60 E8"));
+    MakeAtEntryPoint();
+    const std::string before = make_.CurrentText();
+    ASSERT_FALSE(before.empty());
+    std::filesystem::remove(Samples() + "/a.exe");
+    Sample("b.txt", "text");
+    platform_->onMessage = [this](const ScriptedPlatformService::Message&) {
+        QTest::keyClick(make_.Window(), Qt::Key_Escape);
+    };
+    MakeAtEntryPoint();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Is NOT PE !"});
+    EXPECT_NE(make_.CurrentText(), before);
+    EXPECT_EQ(Get(IDC_DUMP), FormatSignatureDump(make_.CurrentText()))
+        << "the dump is the pattern an Append would add";
+    EXPECT_FALSE(ControlOf<QLabel>(make_, IDC_PROGRESS)->isVisible());
+    EXPECT_FALSE(make_.IsEnded());
+}
+
 // A window that goes while its run waits for a box the window never showed:
 // the run gives the box up and stops, and the window's going does not hang.
 TEST_F(MakeDialog, AWindowClosedDuringARunEndsIt) {

@@ -256,7 +256,7 @@ void CMakeSignatureDlg::MeasureSamples(std::vector<SplitSample> samples, bool au
                                 ActiveCodeModel(), &progress);
         },
         [this, sampleCount, clean, epOnly](MeasuredSplit split) {
-            if (EndTask()) {
+            if (EndTask(split.stopped)) {
                 return;
             }
             if (split.unreadableClean > 0) {
@@ -281,14 +281,14 @@ void CMakeSignatureDlg::BeginTask() {
     progress_.ShowWindow(false);
 }
 
-bool CMakeSignatureDlg::EndTask() {
+bool CMakeSignatureDlg::EndTask(bool stopped) {
     EndWaitCursor();
     LockControls(false);
     stop_.ShowWindow(false);
-    const TaskProgress& progress = *runner_.Progress();
-    if (!progress.Stopping()) {
+    if (!stopped) {
         return false;
     }
+    const TaskProgress& progress = *runner_.Progress();
     // What the window shows is still the last finished work's: say that this one ended early.
     progress_.SetWindowText("Stopped after " + std::to_string(progress.Done()) + " files.");
     progress_.ShowWindow(true);
@@ -319,7 +319,7 @@ void CMakeSignatureDlg::StartRun(SignatureSampler& sampler, const SampleRunReque
         },
         [this, then = std::move(then)](RunOutcome outcome) {
             ShowEntryPoint();
-            if (EndTask()) {
+            if (EndTask(outcome.result.stopped)) {
                 return;
             }
             // Where generalising stopped short is said once the run is over.
@@ -379,7 +379,7 @@ void CMakeSignatureDlg::OnShortest() {
             return run;
         },
         [this, folder, minimum](ShortestRun run) {
-            if (EndTask()) {
+            if (EndTask(run.found.stopped)) {
                 return;
             }
             ShowCut(run, folder, minimum);

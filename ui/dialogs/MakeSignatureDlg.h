@@ -99,9 +99,10 @@ private:
     void MeasureSamples(std::vector<SplitSample> samples, bool autoLength,
                         std::shared_ptr<const std::vector<ScanTarget>> clean);
     // Controls locked and the wait cursor on for a task, and back; EndTask
-    // says "Stopped after N files." and returns true for a task stopped.
+    // says "Stopped after N files." and returns true when the task's result
+    // says it stopped short (a Stop that came after its last file changes nothing).
     void BeginTask();
-    bool EndTask();
+    bool EndTask(bool stopped);
     // The progress line and Stop, once a task has taken a while.
     void ShowProgress(const TaskProgress& progress);
     void ShowCut(const ShortestRun& run, const std::string& folder, int minimum);

@@ -62,9 +62,7 @@ const std::vector<MessageMapEntry<COrganizerDlg>>& COrganizerDlg::MessageMap() {
     return map;
 }
 
-COrganizerDlg::COrganizerDlg(QWidget* parent) : CDialog(parent), session_(OrganizerSession()) {
-    session_.SetChangeListener([this](StoreChange change) { OnStoreChange(change); });
-}
+COrganizerDlg::COrganizerDlg(QWidget* parent) : CDialog(parent), session_(OrganizerSession()) {}
 
 COrganizerDlg::~COrganizerDlg() = default;
 
@@ -115,9 +113,10 @@ bool COrganizerDlg::OnInitDialog() {
     }
 
     closing_ = false;
+    // Closing lets go of the session; a window opened again follows it anew.
+    session_.SetChangeListener([this](StoreChange change) { OnStoreChange(change); });
     anyRejected_ = false;
-    ResetStore(store_);
-    SetSortColumn(RecordColumn::Signature);
+    session_.SortBySignature();
     return true;
 }
 

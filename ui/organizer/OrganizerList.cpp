@@ -109,8 +109,7 @@ void COrganizerDlg::OnHeaderItemClick(NotifyInfo& info) {
     }
     if (info.item >= 0 && info.item < kRecordColumnCount) {
         const auto column = static_cast<RecordColumn>(info.item);
-        SortStore(store_, column);
-        SetSortColumn(column);
+        session_.Sort(column);
     }
     recordList_.RedrawItems(0, count);
     UpdateSelectionStatus();

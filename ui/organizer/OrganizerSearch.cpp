@@ -69,8 +69,7 @@ void COrganizerDlg::UseOrder(RecordColumn column) {
     if (store_.GetCompare() == SortKeyEntry(column).compare) {
         return;
     }
-    SortStore(store_, column);
-    SetSortColumn(column);
+    session_.Sort(column);
     recordList_.RedrawItems(0, store_.GetCount());
     UpdateSelectionStatus();
 }
@@ -125,8 +124,7 @@ bool COrganizerDlg::SelectByNumber(std::int32_t number, const std::string_view* 
     if (signature != nullptr && wanted == nullptr) {
         return false;
     }
-    SortStore(store_, RecordSortKey::Number);
-    SetSortColumn(RecordColumn::Number);
+    session_.Sort(RecordSortKey::Number);
     recordList_.RedrawItems(0, store_.GetCount());
     ClearSelection();
     for (int i = 0; wanted != nullptr && i < store_.GetCount(); ++i) {

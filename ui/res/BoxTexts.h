@@ -5,7 +5,8 @@
 
 // The words of the message boxes, as the tool has always put them (their
 // typos included: users know them by these words). The GUI tests pin each
-// one; change one only on purpose, and its test with it.
+// one, those that only rare failures bring up in BoxTextsTest; change one
+// only on purpose, and its test with it.
 
 inline constexpr BoxText kNoSamples{"Choose a folder of samples the records should identify.",
                                     "No samples !", MB_ICONERROR | MB_OK};

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "store/DatabaseBackup.h"
+#include "store/DatabaseLoad.h"
 #include "store/DatabaseWriter.h"
 #include "store/NormalizeLine.h"
 #include "store/OwningStore.h"
@@ -405,6 +407,53 @@ TEST_F(DatabaseReader, ReadingInPiecesOnThreadsGivesWhatOneReaderGives) {
         withDuplicatesAndRejects += whole.duplicates > 0 && whole.rejected > 0 ? 1 : 0;
     }
     EXPECT_GT(withDuplicatesAndRejects, 10) << "the databases must hold duplicates and rejects";
+}
+
+TEST_F(DatabaseReader, AReadIsOneItemOfItsProgressAndAStoppedReadChangesNothing) {
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) {
+        // Unique: the record's number as two bytes after its pattern.
+        char number[8];
+        std::snprintf(number, sizeof number, " %02X %02X", i >> 8, i & 0xFF);
+        bytes += "[R" + std::to_string(i) + "]\nsignature = " + SignatureOfBytes(i % 200 + 1) +
+                 number + "\nep_only = 1\n\n";
+    }
+    bytes += "[Incomplete]\nsignature = 60\n";
+    const std::string path = dir_.File("big.txt");
+    WriteFile(path, bytes);
+    const std::string rejectList = dir_.File("reject.lst");
+    WriteFile(rejectList, "an earlier run's list");
+
+    for (const std::size_t pieces : {1u, 3u}) {
+        OwningStore store;
+        std::int32_t counter = 0;
+        ReadDatabaseBytes("[Held]\nsignature = 90\nep_only = 1\n", store, counter, {});
+        TaskProgress progress;
+        progress.Stop();
+        DatabaseLoadOptions options;
+        options.pieces = pieces;
+        options.progress = &progress;
+        options.rejectListPath = rejectList;
+        const DatabaseReadResult stopped = LoadDatabaseFile(path, store, counter, options);
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_EQ(stopped.added, 0);
+        EXPECT_EQ(StoreRows(store).size(), 1u) << pieces << " pieces";
+        EXPECT_EQ(counter, 1);
+        EXPECT_EQ(progress.Done(), 0u);
+        EXPECT_EQ(ReadFile(rejectList), "an earlier run's list") << "a stopped read lists nothing";
+
+        TaskProgress going;
+        options.progress = &going;
+        const DatabaseReadResult read = LoadDatabaseFile(path, store, counter, options);
+        EXPECT_FALSE(read.stopped);
+        EXPECT_EQ(read.added, 5000);
+        EXPECT_EQ(counter, 5001);
+        EXPECT_EQ(going.Done(), 1u);
+        EXPECT_EQ(going.Bytes(), bytes.size());
+        EXPECT_EQ(going.Current(), path);
+        EXPECT_NE(ReadFile(rejectList), "an earlier run's list");
+        WriteFile(rejectList, "an earlier run's list");
+    }
 }
 
 }  // namespace
