@@ -41,7 +41,8 @@ public:
     int Error() const { return error_; }
 
 private:
-    static constexpr std::size_t kFlushAt = 1 << 16;
+    // Large blocks: a database of a hundred megabytes goes out in a hundred writes.
+    static constexpr std::size_t kFlushAt = 1 << 20;
 
     void Fail(int error);
 

@@ -20,7 +20,8 @@ std::string RandomText(std::mt19937& random) {
                                            "[AUREL PACKER 1.",
                                            "60 E8 00 00 00 00 5D",
                                            "60 e8 00 00 00 00 5d"};
-    static const std::string tails = "aAbB0?\xE9 ]";
+    // With the neighbours of A and Z, and bytes above 0x7F whose low bits are letters'.
+    static const std::string tails = "aAbB0?\xE9 ]@Z[`z{\xC1\xDA";
     std::string text = prefixes[random() % std::size(prefixes)];
     for (std::size_t n = random() % 4; n > 0; --n) {
         text.push_back(tails[random() % tails.size()]);
