@@ -26,3 +26,6 @@ std::unique_ptr<Command> MakeImportCommand();
 std::unique_ptr<Command> MakeScanCommand();
 std::unique_ptr<Command> MakeTestCommand();
 std::unique_ptr<Command> MakeLintCommand();
+std::unique_ptr<Command> MakeCompareCommand();
+std::unique_ptr<Command> MakeMerge3Command();
+std::unique_ptr<Command> MakeDumpDbCommand();

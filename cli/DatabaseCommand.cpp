@@ -1,5 +1,6 @@
 #include "cli/DatabaseCommand.h"
 
+#include <fstream>
 #include <optional>
 
 #include "cli/Failure.h"
@@ -7,6 +8,22 @@
 #include "cli/TerminalProgress.h"
 #include "files/FileIdentity.h"
 #include "store/RecordSortKeys.h"
+
+namespace {
+
+// Whether a file holds nothing but blanks and line breaks (an empty database).
+bool HoldsOnlyWhiteSpace(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char c = 0;
+    while (in.get(c)) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 void DatabaseCommand::AddSortOption(CLI::App& command) {
     std::vector<std::string> names;
@@ -68,6 +85,28 @@ std::unique_ptr<StoreSession> DatabaseCommand::OpenOther(const std::string& path
     auto session = std::make_unique<StoreSession>();
     LoadCounts counts;
     if (!Tally(session->Load(path), path, counts)) {
+        return nullptr;
+    }
+    return session;
+}
+
+std::unique_ptr<StoreSession> DatabaseCommand::OpenWhole(const std::string& path) {
+    auto session = std::make_unique<StoreSession>();
+    const DatabaseReadResult result = session->Load(path);
+    LoadCounts counts;
+    if (!Tally(result, path, counts)) {
+        return nullptr;
+    }
+    if (result.rejected + result.discarded > 0) {
+        Fail(kExitUsage, "'" + path + "' holds " +
+                             std::to_string(result.rejected + result.discarded) +
+                             " blocks that are not read as records (an ep_only line missing or "
+                             "broken, or a text too long); mend them first, as ruvo-sig lint "
+                             "lists them.");
+        return nullptr;
+    }
+    if (result.added + result.duplicates == 0 && !HoldsOnlyWhiteSpace(path)) {
+        Fail(kExitUsage, "'" + path + "' is not a database: it holds no record.");
         return nullptr;
     }
     return session;

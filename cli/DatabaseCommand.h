@@ -37,6 +37,10 @@ protected:
     // A session of its own holding one more database (an older one to
     // compare with); null, reported, when it cannot be read.
     static std::unique_ptr<StoreSession> OpenOther(const std::string& path);
+    // The same for a database that must come through whole, as one a merge
+    // rewrites: a file that holds bytes but no record, or blocks that are not
+    // read as records, is refused too (null, reported).
+    static std::unique_ptr<StoreSession> OpenWhole(const std::string& path);
 
     // The reject list, when --reject names one: checked against the files
     // read and written (`written` may be standard output), staged before the

@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     commands.push_back(MakeScanCommand());
     commands.push_back(MakeTestCommand());
     commands.push_back(MakeLintCommand());
+    commands.push_back(MakeCompareCommand());
+    commands.push_back(MakeMerge3Command());
+    commands.push_back(MakeDumpDbCommand());
     std::vector<CLI::App*> subcommands;
     for (const auto& command : commands) {
         subcommands.push_back(command->Register(app));
