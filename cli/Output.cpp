@@ -3,12 +3,18 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "cli/Failure.h"
 #include "store/DatabaseWriter.h"
+#include "text/TerminalText.h"
 
 int PrintOutput(const std::string& text) {
+    // A terminal shows the bytes a name holds, whatever they are; a file or a pipe gets them as
+    // they are.
+    const std::string shown = ::isatty(STDOUT_FILENO) != 0 ? EscapedForTerminal(text) : text;
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+    if (std::fwrite(shown.data(), 1, shown.size(), stdout) == shown.size() &&
         std::fflush(stdout) == 0) {
         return 0;
     }

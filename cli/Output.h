@@ -8,6 +8,7 @@
 // or, when it is empty, to standard output. Returns the exit status.
 int WriteDatabaseOutput(const SignatureStore& store, const std::string& outPath);
 
-// Writes text to standard output in one piece. Returns the exit status: 0, or
+// Writes text to standard output in one piece (on a terminal, with the bytes
+// that are not valid UTF-8 or are control characters escaped). Returns the exit status: 0, or
 // kExitFailure once it has said why the text could not be written.
 int PrintOutput(const std::string& text);

@@ -8,6 +8,8 @@
 #include <exception>
 #include <string>
 
+#include "text/TerminalText.h"
+
 namespace {
 
 constexpr std::chrono::milliseconds kEvery(250);
@@ -59,12 +61,14 @@ void TerminalProgress::Show(double seconds) const {
     }
     // One short line whatever the name holds: no control characters reach
     // the terminal, and the tail of a long path is what tells files apart.
-    std::string file = progress_.Current();
-    for (char& c : file) {
-        c = static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    }
+    std::string file = EscapedForTerminal(progress_.Current(), LineBreaks::Escape);
     if (file.size() > kShownPath) {
-        file = "..." + file.substr(file.size() - kShownPath + 3);
+        std::size_t from = file.size() - kShownPath + 3;
+        // Not inside a character.
+        while (from < file.size() && (static_cast<unsigned char>(file[from]) & 0xC0) == 0x80) {
+            ++from;
+        }
+        file = "..." + file.substr(from);
     }
     const std::string all = total == 0 ? "" : " of " + std::to_string(total);
     std::string rate;

@@ -15,6 +15,21 @@ from ruvocluster.shards import cut_shards
 SUMMARY_KEYS = ("files", "matches", "not_read", "records_loaded", "rejected")
 
 
+def for_terminal(data):
+    """Bytes as a terminal may show them, as ruvo-sig writes to one: valid
+    UTF-8, tabs and line breaks kept, every other byte written \\xHH."""
+    shown = []
+    for character in data.decode("utf-8", errors="surrogateescape"):
+        code = ord(character)
+        if 0xDC80 <= code <= 0xDCFF:
+            shown.append(f"\\x{code - 0xDC00:02X}")
+        elif (code < 0x20 and character not in "\t\n\r") or 0x7F <= code < 0xA0:
+            shown.extend(f"\\x{byte:02X}" for byte in character.encode())
+        else:
+            shown.append(character)
+    return "".join(shown).encode()
+
+
 def _summary(line):
     """The figures of a summary line, or None when the line is not one."""
     try:
@@ -119,6 +134,8 @@ def _scan(arguments):
             if summary is None:
                 sys.stderr.buffer.write(err)
                 return status or 1
+            if sys.stdout.isatty():
+                lines = [for_terminal(line) for line in lines]
             sys.stdout.buffer.writelines(lines)
             sys.stdout.buffer.flush()
             counts = [total + n for total, n in zip(counts, summary[:3])]

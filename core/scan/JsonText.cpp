@@ -49,7 +49,13 @@ std::string JsonFromBytes(std::string_view bytes) {
         std::uint32_t code = 0;
         const std::size_t length = DecodeUtf8(bytes, at, code);
         if (length == 0) {
-            AppendCodePoint(out, static_cast<unsigned char>(bytes[at]));
+            // A lone surrogate U+DC80..U+DCFF, as Python's surrogateescape
+            // reads such a byte: no text character stands for it, so the
+            // bytes come back whole (os.fsencode(json.loads(...)) in Python).
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\udc%02x",
+                          static_cast<unsigned>(static_cast<unsigned char>(bytes[at])));
+            out += escaped;
             ++at;
         } else {
             AppendCodePoint(out, code);

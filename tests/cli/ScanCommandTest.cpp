@@ -482,6 +482,37 @@ TEST_F(RuvoSigScan, EndlessOrOddListsAreRefused) {
     EXPECT_EQ(fed.out, "samples/a.exe\t1\t[A]\n") << fed.err;
 }
 
+// A name that is not UTF-8 has a JSON string of its own ("\udcXX" for each
+// stray byte, as Python's surrogateescape reads it): it is never taken for
+// the UTF-8 name that looks the same, and the bytes come back whole.
+TEST_F(RuvoSigScan, NamesThatAreNotUtf8GoThroughScanLinesWhole) {
+    Put("db.txt", "[A]\nsignature = 60 E8 00 00\nep_only = true\n\n");
+    const std::string stray = "samples/caf\xE9.exe";
+    const std::string utf8 = "samples/caf\xC3\xA9.exe";
+    Put(stray, Pe("60 E8 00 00 00"));
+    Put(utf8, Pe("90 90 90 90"));
+    const ProcessResult lines = Run({"scan", "--json", "db.txt", "--", "samples"});
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    EXPECT_EQ(Lines(lines.out).front(),
+              "{\"path\": \"samples/caf\\udce9.exe\", \"number\": 1, \"title\": \"[A]\"}");
+    Put("lines.jsonl", lines.out);
+    const ProcessResult python = RunProcess(
+        "/usr/bin/env",
+        {"python3", "-c",
+         "import json, os, sys; sys.stdout.buffer.write(os.fsencode(json.loads(open(sys.argv[1], "
+         "encoding='utf-8').readline())['path']))",
+         "lines.jsonl"},
+        dir_.Path());
+    EXPECT_EQ(python.out, stray) << python.err;
+
+    const ProcessResult report =
+        Run({"test", "--json", "--samples", "samples", "--from-scan", "lines.jsonl", "db.txt"});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("\"unidentified\": [\"samples/caf\xC3\xA9.exe\"]"), std::string::npos)
+        << report.out;
+    EXPECT_EQ(report.out, Run({"test", "--json", "--samples", "samples", "db.txt"}).out);
+}
+
 TEST_F(RuvoSigScan, TestFromScanLinesGivesTheReportOfItsOwnScan) {
     Put("db.txt",
         "[A]\nsignature = 60 E8 00 00\nep_only = true\n\n"
