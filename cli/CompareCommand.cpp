@@ -45,8 +45,8 @@ public:
             "List the records added, removed and changed between two databases (a record is "
             "known by its signature apart from letter case); exit 0 when they hold the same "
             "records, 1 when not, 2 on an error");
-        command->add_option("OLD", older_, "The older database")->required();
-        command->add_option("NEW", newer_, "The newer database")->required();
+        command->add_option("OLD", older_, "The older database")->type_name("DB")->required();
+        command->add_option("NEW", newer_, "The newer database")->type_name("DB")->required();
         command->add_flag("--json", json_, "One JSON object a line, the last a summary");
         command->footer(
             "Text lines, tab-separated: '+ TITLE EP_ONLY SIGNATURE' added, '- ...' removed, "

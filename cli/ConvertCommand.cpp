@@ -10,7 +10,9 @@ public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* command = app.add_subcommand(
             "convert", "Convert compact signatures (60E8....5D) into signature text, one a line");
-        command->add_option("TEXT", texts_, "Compact signatures")->required();
+        command->add_option("TEXT", texts_, "Compact signatures")
+            ->type_name("SIGNATURE")
+            ->required();
         return command;
     }
 

@@ -35,9 +35,11 @@ void DatabaseCommand::AddSortOption(CLI::App& command) {
 }
 
 void DatabaseCommand::AddRejectOption(CLI::App& command) {
-    command.add_option("--reject", rejectListPath_,
-                       "File listing the incomplete records (left empty when there are none); "
-                       "it may not name an input or the output");
+    command
+        .add_option("--reject", rejectListPath_,
+                    "File listing the incomplete records (left empty when there are none); "
+                    "it may not name an input or the output")
+        ->type_name("FILE");
 }
 
 bool DatabaseCommand::Tally(const DatabaseReadResult& result, const std::string& path,

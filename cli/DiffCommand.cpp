@@ -9,8 +9,12 @@ public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* command = app.add_subcommand(
             "diff", "Compare two signatures byte by byte and print the table and their merge");
-        command->add_option("SIGNATURE1", first_, "First signature text")->required();
-        command->add_option("SIGNATURE2", second_, "Second signature text")->required();
+        command->add_option("SIGNATURE1", first_, "First signature text")
+            ->type_name("SIGNATURE")
+            ->required();
+        command->add_option("SIGNATURE2", second_, "Second signature text")
+            ->type_name("SIGNATURE")
+            ->required();
         return command;
     }
 

@@ -9,7 +9,9 @@ public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* command =
             app.add_subcommand("dump", "Print a signature 16 bytes a line with its characters");
-        command->add_option("SIGNATURE", signature_, "Signature text")->required();
+        command->add_option("SIGNATURE", signature_, "Signature text")
+            ->type_name("SIGNATURE")
+            ->required();
         return command;
     }
 

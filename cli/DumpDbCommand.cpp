@@ -29,7 +29,7 @@ public:
             "dump-db",
             "Print a database one record a line, sorted by signature, for 'git diff' (a "
             "textconv): SIGNATURE, ep_only, title line and comment, tab-separated");
-        command->add_option("DB", database_, "Database file")->required();
+        command->add_option("DB", database_, "Database file")->type_name("DB")->required();
         command->footer(
             "Blocks the reader does not take as records follow as '# not read: ' lines, so "
             "that a change to them shows too.");

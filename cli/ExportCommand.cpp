@@ -21,12 +21,15 @@ public:
         command->add_option("--format", format_, "Target format")
             ->required()
             ->check(CLI::IsMember(names));
-        command->add_option("-C,--directory", folder_,
-                            "Folder to write the format's file into (default: here)");
+        command
+            ->add_option("-C,--directory", folder_,
+                         "Folder to write the format's file into (default: here)")
+            ->type_name("FOLDER");
         command->add_option("-o,--output", output_, "File to write instead")
+            ->type_name("FILE")
             ->excludes("--directory");
         AddSortOption(*command);
-        command->add_option("DB", databases_, "Database files")->required();
+        command->add_option("DB", databases_, "Database files")->type_name("DB")->required();
         return command;
     }
 

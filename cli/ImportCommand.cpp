@@ -16,9 +16,12 @@ public:
             "import",
             "Read records from saved forum pages (files, or every file of folders) and "
             "write the store as merge does");
-        command->add_option("-o,--output", output_, "Database to write (default: standard output)");
-        command->add_option("--into", into_, "Database to read first and import into");
+        command->add_option("-o,--output", output_, "Database to write (default: standard output)")
+            ->type_name("FILE");
+        command->add_option("--into", into_, "Database to read first and import into")
+            ->type_name("DB");
         command->add_option("PAGE_OR_FOLDER", sources_, "Saved pages or folders of them")
+            ->type_name("PATH")
             ->required();
         return command;
     }

@@ -41,7 +41,9 @@ public:
             "lint",
             "Check a database before sharing it: weak, loose, malformed and overlapping "
             "signatures, and with --clean the records that match clean files");
-        command->add_option("DB", databases_, "Database files, read as one")->required();
+        command->add_option("DB", databases_, "Database files, read as one")
+            ->type_name("DB")
+            ->required();
         // Answered as soon as it is read, as --help is: no database is needed.
         command
             ->add_flag_callback(
@@ -59,7 +61,8 @@ public:
                 },
                 "List every rule: its id, its level and what it finds")
             ->trigger_on_parse();
-        command->add_option("--clean", clean_, "Folder of clean files (walked recursively)");
+        command->add_option("--clean", clean_, "Folder of clean files (walked recursively)")
+            ->type_name("FOLDER");
         command->add_flag("--json", json_,
                           "JSON lines: one a record (its information in bits), one a finding");
         command

@@ -60,17 +60,21 @@ public:
                           "inside the image, 32-bit displacements, rel32 branch targets) in "
                           "x86 and x86-64 code");
         CLI::Option* title =
-            command->add_option("--title", titleText_, "Print a record with this title");
+            command->add_option("--title", titleText_, "Print a record with this title")
+                ->type_name("TITLE");
         std::vector<std::string> anchors(kAnchorNames.begin() + 1, kAnchorNames.end());
         command->add_option("--anchor", anchor_, "Anchor of the title's hint")
             ->check(CLI::IsMember(anchors))
             ->needs(title);
-        command->add_option("--shift", shift_, "Shift of the title's hint, as typed")->needs(title);
+        command->add_option("--shift", shift_, "Shift of the title's hint, as typed")
+            ->type_name("SHIFT")
+            ->needs(title);
         CLI::Option* shortest = command->add_flag(
             "--shortest", shortest_,
             "Cut the signature to its shortest beginning that matches no clean file");
         CLI::Option* clean =
             command->add_option("--clean", clean_, "Folder of clean files (walked recursively)")
+                ->type_name("FOLDER")
                 ->needs(shortest);
         command
             ->add_option("--min-bits", minimumBits_,
@@ -79,7 +83,9 @@ public:
             ->check(CLI::NonNegativeNumber)
             ->needs(shortest);
         shortest->needs(clean);
-        command->add_option("FOLDER", folder_, "Folder of sample files")->required();
+        command->add_option("FOLDER", folder_, "Folder of sample files")
+            ->type_name("FOLDER")
+            ->required();
         titleOption_ = title;
         return command;
     }

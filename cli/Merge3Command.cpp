@@ -24,11 +24,15 @@ public:
             "Merge two databases that came from one older database, record by record, as a git "
             "merge driver does: 'ruvo-sig merge3 %O %A %B -o %A'; exit 0 when merged cleanly, 1 "
             "with conflicts, 2 on an error (the output then stays as it was)");
-        command->add_option("BASE", base_, "The database both came from")->required();
-        command->add_option("OURS", ours_, "Our database")->required();
-        command->add_option("THEIRS", theirs_, "Their database")->required();
-        command->add_option("-o,--output", output_,
-                            "Database to write (default: standard output); it may be OURS");
+        command->add_option("BASE", base_, "The database both came from")
+            ->type_name("DB")
+            ->required();
+        command->add_option("OURS", ours_, "Our database")->type_name("DB")->required();
+        command->add_option("THEIRS", theirs_, "Their database")->type_name("DB")->required();
+        command
+            ->add_option("-o,--output", output_,
+                         "Database to write (default: standard output); it may be OURS")
+            ->type_name("FILE");
         command->footer(
             "What either side added, removed or changed is taken. The same record changed "
             "apart on both sides, or changed on one and removed on the other, is a conflict: "

@@ -13,10 +13,11 @@ public:
             "merge",
             "Read databases in order into one store, as the organizer reads them, and "
             "write it as one database");
-        command->add_option("-o,--output", output_, "Database to write (default: standard output)");
+        command->add_option("-o,--output", output_, "Database to write (default: standard output)")
+            ->type_name("FILE");
         AddSortOption(*command);
         AddRejectOption(*command);
-        command->add_option("DB", databases_, "Database files")->required();
+        command->add_option("DB", databases_, "Database files")->type_name("DB")->required();
         return command;
     }
 

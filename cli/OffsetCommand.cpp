@@ -20,7 +20,7 @@ public:
             "address); with several files, each offset is followed by the file's path");
         command->add_option("--va", va_, "Virtual address instead of the entry point")
             ->check(HexNumber());
-        command->add_option("FILE", files_, "PE files")->required();
+        command->add_option("FILE", files_, "PE files")->type_name("FILE")->required();
         return command;
     }
 

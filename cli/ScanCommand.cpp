@@ -43,9 +43,10 @@ public:
         command_->add_flag("--json", json_,
                            "One JSON object a line instead of PATH NUMBER TITLE, and one for "
                            "each file not read");
-        command_->add_option(
-            "--files-from", filesFrom_,
-            "Scan the paths listed in FILE too, one a line (- for standard input)");
+        command_
+            ->add_option("--files-from", filesFrom_,
+                         "Scan the paths listed in FILE too, one a line (- for standard input)")
+            ->type_name("FILE");
         command_->add_flag("--null", null_,
                            "The paths of --files-from and of --list end with NUL, not a line "
                            "feed");

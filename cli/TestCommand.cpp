@@ -24,23 +24,30 @@ public:
             "test",
             "Try a database on sample files it should identify and clean files it must not, "
             "and compare it with an older one");
-        command->add_option("DB", database_, "Database file")->required();
+        command->add_option("DB", database_, "Database file")->type_name("DB")->required();
         command->add_option("--samples", samples_, "Folder of samples (walked recursively)")
+            ->type_name("FOLDER")
             ->required();
-        command->add_option("--clean", clean_, "Folder of clean files (walked recursively)");
-        command->add_option("--baseline", baseline_,
-                            "Older database: list the files it identifies differently");
+        command->add_option("--clean", clean_, "Folder of clean files (walked recursively)")
+            ->type_name("FOLDER");
+        command
+            ->add_option("--baseline", baseline_,
+                         "Older database: list the files it identifies differently")
+            ->type_name("DB");
         command->add_flag("--json", json_, "One JSON object instead of the table");
         CLI::Option* fromScan =
-            command->add_option("--from-scan", fromScan_,
-                                "Take the matches from these files of `ruvo-sig scan --json` "
-                                "lines (of the files of both folders, with this database) "
-                                "instead of scanning");
+            command
+                ->add_option("--from-scan", fromScan_,
+                             "Take the matches from these files of `ruvo-sig scan --json` "
+                             "lines (of the files of both folders, with this database) "
+                             "instead of scanning")
+                ->type_name("FILE");
         command
             ->add_option("--baseline-from-scan", baselineFromScan_,
                          "Take the older database's matches from these files of scan lines "
                          "(of the same files, with the --baseline database) instead of "
                          "scanning")
+            ->type_name("FILE")
             ->needs(fromScan)
             ->needs("--baseline");
         return command;

@@ -1,12 +1,16 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/Completion.h"
 #include "cli/Failure.h"
+#include "cli/Output.h"
 #include "quality/ActiveCodeModel.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +37,21 @@ int main(int argc, char** argv) {
     for (const auto& command : commands) {
         subcommands.push_back(command->Register(app));
     }
+    // Answered once read, with every subcommand defined: what packaging
+    // installs for the shells. Hidden from the help, which is for users.
+    app.add_option_function<std::string>(
+           "--completion",
+           [&app](const std::string& shell) {
+               if (const int status = PrintOutput(CompletionScript(app, shell)); status != 0) {
+                   throw CLI::RuntimeError(status);
+               }
+               throw CLI::Success();
+           },
+           "Print the completion script for SHELL")
+        ->check(CLI::IsMember(
+            std::vector<std::string>(std::begin(kCompletionShells), std::end(kCompletionShells))))
+        ->group("")
+        ->trigger_on_parse();
 
     try {
         app.parse(argc, argv);

@@ -1,11 +1,21 @@
-# Writes the ruvo-sig(1) manual page from the program's own --help texts, so
-# that the two never differ: cmake -DRUVO_SIG=... -DVERSION=... -DOUTPUT=... -P ManPage.cmake
+# Writes a manual page from a program's own --help texts, so that the two
+# never differ:
+#   cmake -DPROGRAM=... [-DRUN=...] -DVERSION=... -DOUTPUT=... -DSUMMARY=...
+#         [-DCOMMANDS=a;b] -DEXIT_STATUS=... -DSEE_ALSO=page;page -P ManPage.cmake
+# RUN is how to start the program (its path by default); the commands' help
+# follows the program's, those of COMMANDS, or of the "Subcommands:" list
+# when COMMANDS is not given.
+if(NOT RUN)
+    set(RUN "${PROGRAM}")
+endif()
+get_filename_component(name "${PROGRAM}" NAME)
+string(TOUPPER "${name}" title)
 
 function(run_help out)
-    execute_process(COMMAND "${RUVO_SIG}" ${ARGN} --help
+    execute_process(COMMAND ${RUN} ${ARGN} --help
         OUTPUT_VARIABLE text RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-        message(FATAL_ERROR "ruvo-sig ${ARGN} --help failed (${status})")
+        message(FATAL_ERROR "${name} ${ARGN} --help failed (${status})")
     endif()
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
@@ -19,25 +29,30 @@ function(as_roff out text)
 endfunction()
 
 run_help(main)
-string(REGEX MATCH "Subcommands:\n.*" listing "${main}")
-string(REGEX MATCHALL "\n  [a-z]+ " names "${listing}")
+if(NOT COMMANDS)
+    string(REGEX MATCH "Subcommands:\n.*" listing "${main}")
+    string(REGEX MATCHALL "\n  [a-z][a-z0-9-]* " COMMANDS "${listing}")
+endif()
 
 # SOURCE_DATE_EPOCH, when set, fixes the date for reproducible packages.
 string(TIMESTAMP today "%Y-%m-%d" UTC)
-set(page ".TH RUVO-SIG 1 \"${today}\" \"ruvo-sig ${VERSION}\" \"User Commands\"\n")
-string(APPEND page ".SH NAME\nruvo-sig \\- the signature organizer's database operations for scripts\n")
-string(APPEND page ".SH SYNOPSIS\n.B ruvo-sig\n.I COMMAND\n[\\fIOPTIONS\\fR] [\\fIARGUMENTS\\fR]\n")
+set(page ".TH ${title} 1 \"${today}\" \"${name} ${VERSION}\" \"User Commands\"\n")
+string(APPEND page ".SH NAME\n${name} \\- ${SUMMARY}\n")
+string(APPEND page ".SH SYNOPSIS\n.B ${name}\n.I COMMAND\n[\\fIOPTIONS\\fR] [\\fIARGUMENTS\\fR]\n")
 string(APPEND page ".SH DESCRIPTION\n")
 as_roff(text "${main}")
 string(APPEND page "${text}")
 string(APPEND page ".SH COMMANDS\n")
-foreach(entry IN LISTS names)
-    string(STRIP "${entry}" name)
-    run_help(help ${name})
-    string(APPEND page ".SS ${name}\n")
+foreach(entry IN LISTS COMMANDS)
+    string(STRIP "${entry}" command)
+    run_help(help ${command})
+    string(APPEND page ".SS ${command}\n")
     as_roff(text "${help}")
     string(APPEND page "${text}")
 endforeach()
-string(APPEND page ".SH EXIT STATUS\n0 when the command did its work, 1 when a file could not be read or written, 2 for a usage error.\n")
-string(APPEND page ".SH SEE ALSO\n.BR ruvo-organizer (1),\n.BR yara (1)\n")
+string(APPEND page ".SH EXIT STATUS\n${EXIT_STATUS}\n")
+list(TRANSFORM SEE_ALSO PREPEND ".BR ")
+list(TRANSFORM SEE_ALSO APPEND " (1)")
+list(JOIN SEE_ALSO ",\n" see)
+string(APPEND page ".SH SEE ALSO\n${see}\n")
 file(WRITE "${OUTPUT}" "${page}")
