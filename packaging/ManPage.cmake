@@ -1,13 +1,16 @@
 # Writes a manual page from a program's own --help texts, so that the two
 # never differ:
 #   cmake -DPROGRAM=... [-DRUN=...] -DVERSION=... -DOUTPUT=... -DSUMMARY=...
-#         [-DCOMMANDS=a;b] -DEXIT_STATUS=... -DSEE_ALSO=page;page -P ManPage.cmake
-# RUN is how to start the program (its path by default); the commands' help
-# follows the program's, those of COMMANDS, or of the "Subcommands:" list
-# when COMMANDS is not given.
+#         [-DCOMMANDS=a|b] -DEXIT_STATUS=... -DSEE_ALSO=page|page -P ManPage.cmake
+# RUN is how to start the program, its words parted by "|" (its path by
+# default); the commands' help follows the program's, those of COMMANDS, or
+# of the "Subcommands:" list when COMMANDS is not given.
 if(NOT RUN)
     set(RUN "${PROGRAM}")
 endif()
+foreach(list IN ITEMS RUN COMMANDS SEE_ALSO)
+    string(REPLACE "|" ";" ${list} "${${list}}")
+endforeach()
 get_filename_component(name "${PROGRAM}" NAME)
 string(TOUPPER "${name}" title)
 
