@@ -49,14 +49,27 @@ std::string Short(const std::string& description) {
     return text.size() > 70 ? text.substr(0, 67) + "..." : text;
 }
 
+// The options of a command and of its option groups, which hold options of their own.
+std::vector<CLI::Option*> OptionsOf(CLI::App& command) {
+    std::vector<CLI::Option*> options = command.get_options();
+    for (CLI::App* group :
+         command.get_subcommands([](CLI::App* sub) { return sub->get_name().empty(); })) {
+        const std::vector<CLI::Option*> grouped = OptionsOf(*group);
+        options.insert(options.end(), grouped.begin(), grouped.end());
+    }
+    return options;
+}
+
 std::vector<CommandModel> Model(CLI::App& app) {
     std::vector<CommandModel> commands;
-    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+    for (CLI::App* sub :
+         app.get_subcommands([](CLI::App* sub) { return !sub->get_name().empty(); })) {
         CommandModel command;
         command.name = sub->get_name();
         command.description = Short(sub->get_description());
-        command.arguments = sub->get_allow_extras() ? ValueKind::Files : ValueKind::None;
-        for (CLI::Option* option : sub->get_options()) {
+        // A prefix command takes the words after its options as they come: paths, here.
+        command.arguments = sub->get_prefix_command() ? ValueKind::Files : ValueKind::None;
+        for (CLI::Option* option : OptionsOf(*sub)) {
             std::vector<std::string> choices;
             const ValueKind kind = option->get_items_expected_max() == 0
                                        ? ValueKind::None
@@ -126,12 +139,8 @@ std::string BashScript(const std::vector<CommandModel>& commands) {
         "    case $kind in\n"
         "    files) mapfile -t COMPREPLY < <(compgen -f -- \"$cur\") ;;\n"
         "    folders) mapfile -t COMPREPLY < <(compgen -d -- \"$cur\") ;;\n"
-        "    words)\n"
-        "        mapfile -t COMPREPLY < <(compgen -W \"$words\" -- \"$cur\")\n"
-        "        local i\n"
-        "        for i in \"${!COMPREPLY[@]}\"; do\n"
-        "            COMPREPLY[i]=$(printf '%q' \"${COMPREPLY[i]}\")\n"
-        "        done ;;\n"
+        // Inserted quoted as a file name would be ("-o filenames"): "$EP_WIN" as \$EP_WIN.
+        "    words) mapfile -t COMPREPLY < <(compgen -W \"$words\" -- \"$cur\") ;;\n"
         "    *) COMPREPLY=() ;;\n"
         "    esac\n"
         "}\n\n"
@@ -192,7 +201,7 @@ std::string BashScript(const std::vector<CommandModel>& commands) {
     return script;
 }
 
-// A text inside a zsh _arguments spec or _describe entry: brackets, colons
+// A text inside a zsh _arguments option or _describe entry: brackets, colons
 // and quotes would end it.
 std::string ZshText(std::string_view text) {
     std::string out;

@@ -107,6 +107,12 @@ std::unique_ptr<StoreSession> DatabaseCommand::OpenWhole(const std::string& path
                              "lists them.");
         return nullptr;
     }
+    if (result.duplicates > 0) {
+        Fail(kExitUsage, "'" + path + "' holds " + std::to_string(result.duplicates) +
+                             " records whose signature another record holds too, which only one "
+                             "can keep; mend them first, as ruvo-sig lint lists them.");
+        return nullptr;
+    }
     if (result.added + result.duplicates == 0 && !HoldsOnlyWhiteSpace(path)) {
         Fail(kExitUsage, "'" + path + "' is not a database: it holds no record.");
         return nullptr;

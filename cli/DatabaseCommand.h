@@ -38,8 +38,9 @@ protected:
     // compare with); null, reported, when it cannot be read.
     static std::unique_ptr<StoreSession> OpenOther(const std::string& path);
     // The same for a database that must come through whole, as one a merge
-    // rewrites: a file that holds bytes but no record, or blocks that are not
-    // read as records, is refused too (null, reported).
+    // rewrites: a file that holds bytes but no record, blocks that are not
+    // read as records, or records whose signature another holds, is refused
+    // too (null, reported).
     static std::unique_ptr<StoreSession> OpenWhole(const std::string& path);
 
     // The reject list, when --reject names one: checked against the files

@@ -8,7 +8,6 @@ import subprocess
 import sys
 import tempfile
 
-from ruvocluster.run import ClusterRun
 from ruvocluster.shards import cut_shards
 
 # The figures of the summary line ruvo-sig scan ends its output with, in its order.
@@ -126,6 +125,8 @@ def _scan(arguments):
     records = [0, 0]
     # 1 when a path named does not exist, as for ruvo-sig: that shard's scan is whole all the same.
     result = 0
+    # Dask is loaded for a run only: the help needs none of it.
+    from ruvocluster.run import ClusterRun  # pylint: disable=import-outside-toplevel
     with ClusterRun(arguments.scheduler, arguments.local) as run:
         for status, out, err in run.scan(arguments.ruvo_sig, flags, databases, shards):
             # The summary is the last line written, whatever the paths before it hold.
@@ -170,6 +171,7 @@ def _test(arguments):
     shards = _shards(arguments, folders, True)
     with tempfile.NamedTemporaryFile(prefix="ruvo-cluster-", suffix=".jsonl") as lines, \
             tempfile.NamedTemporaryFile(prefix="ruvo-cluster-", suffix=".jsonl") as old_lines:
+        from ruvocluster.run import ClusterRun  # pylint: disable=import-outside-toplevel
         with ClusterRun(arguments.scheduler, arguments.local) as run:
             status = _scan_lines(run, arguments, database, shards, lines)
             # The older database's scan runs on the cluster too: the client reads no file.

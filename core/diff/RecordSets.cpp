@@ -26,8 +26,7 @@ std::string SignatureKeyOf(const SignatureRecord& record) {
 }
 
 bool SaysTheSame(const SignatureRecord& first, const SignatureRecord& second) {
-    return first.Title() == second.Title() && first.epOnly == second.epOnly &&
-           first.Comment() == second.Comment();
+    return first.Title() == second.Title() && first.epOnly == second.epOnly;
 }
 
 std::vector<const SignatureRecord*> RecordsBySignature(const SignatureStore& store) {

@@ -17,7 +17,8 @@ int CompareSignatures(std::string_view first, std::string_view second);
 std::string SignatureKeyOf(const SignatureRecord& record);
 
 // Whether a record says the same as another of the same signature: the same
-// title line (its hint included), ep_only and comment.
+// title line (its hint included) and ep_only. The comment is not compared: a
+// database written out keeps it where reading it back does not take it.
 bool SaysTheSame(const SignatureRecord& first, const SignatureRecord& second);
 
 // A record on each side; null where the side has none.

@@ -51,8 +51,11 @@ TEST_F(Completion, BashOffersCommandsOptionsChoicesAndFilesWhereTheyGo) {
         {"ruvo-sig export --format ''", "brisk\ndnl\nkv\norvik\nyara\n"},
         {"ruvo-sig merge --r", "--reject\n"},
         {"ruvo-sig merge --sort s", "signature\nsize\n"},
-        // An anchor is no variable: it comes escaped, to be typed as it stands.
-        {"ruvo-sig make --anchor '$EP_W'", "\\$EP_WIN\n"},
+        // An anchor is no variable: offered as it is, bash quotes it on the line.
+        {"ruvo-sig make --anchor '$EP_W'", "$EP_WIN\n"},
+        // Options of a group are the command's too.
+        {"ruvo-sig make --len", "--length\n--length-hex\n"},
+        {"ruvo-sig scan -r db.txt -- su", "sub\nsubfile\n"},
         {"ruvo-sig merge -o su", "sub\nsubfile\n"},
         {"ruvo-sig test --samples su", "sub\n"},
         {"ruvo-sig lint old.txt su", "sub\nsubfile\n"},
@@ -66,9 +69,8 @@ TEST_F(Completion, BashOffersCommandsOptionsChoicesAndFilesWhereTheyGo) {
 
 TEST_F(Completion, ZshAndFishReadTheirScriptsAndFishOffersTheSame) {
     for (const std::string shell : {"zsh", "fish"}) {
-        if (!std::filesystem::exists("/usr/bin/" + shell)) {
-            GTEST_SKIP() << shell << " is not installed";
-        }
+        ASSERT_TRUE(std::filesystem::exists("/usr/bin/" + shell))
+            << shell << " is not installed (scripts/bootstrap installs it)";
         Script(shell);
         const ProcessResult read =
             RunProcess("/usr/bin/" + shell, {"-n", "completion." + shell}, dir_.Path());
@@ -79,9 +81,10 @@ TEST_F(Completion, ZshAndFishReadTheirScriptsAndFishOffersTheSame) {
         {"-c",
          "source completion.fish; complete -C 'ruvo-sig export --format ' | cut -f1 | sort; "
          "complete -C 'ruvo-sig mer' | cut -f1 | sort; complete -C 'ruvo-sig test --samples su' "
-         "| cut -f1"},
+         "| cut -f1; complete -C 'ruvo-sig make --anchor \\$EP_W' | cut -f1"},
         dir_.Path());
-    EXPECT_EQ(offered.out, "brisk\ndnl\nkv\norvik\nyara\nmerge\nmerge3\nsub/\n") << offered.err;
+    EXPECT_EQ(offered.out, "brisk\ndnl\nkv\norvik\nyara\nmerge\nmerge3\nsub/\n$EP_WIN\n")
+        << offered.err;
 }
 
 }  // namespace

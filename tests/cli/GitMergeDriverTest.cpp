@@ -112,6 +112,8 @@ TEST(Merge3, AFileThatIsNotADatabaseLeavesOursAsItWas) {
     } cases[] = {
         {"<html>not a database</html>\n", "is not a database"},
         {"[A]\nsignature = 60 E8\n\n", "blocks that are not read as records"},
+        {"[A]\nsignature = 60 E8\nep_only = 1\n\n[a]\nsignature = 60 e8\nep_only = 0\n\n",
+         "records whose signature another record holds"},
     };
     for (const auto& c : cases) {
         WriteFile(dir.File("ours.txt"), c.ours);
