@@ -36,8 +36,13 @@ TEST_F(DiffWindow, ShowsBothRecordsByteByByte) {
     EXPECT_EQ(ToAnsi(Dlg().Window()->windowTitle()), "DIFF");
     EXPECT_EQ(Text(IDC_FIRST_TITLE), "[One]");
     EXPECT_EQ(Text(IDC_SECOND_TITLE), "[Two]");
-    ASSERT_EQ(Table().model()->columnCount(), 9);
-    EXPECT_EQ(ToAnsi(Table().model()->headerData(7, Qt::Horizontal).toString()), "Merge");
+    const char* headers[] = {"Dec",     "Hex",     "First", "Second", "*",
+                             "ASCII 1", "ASCII 2", "Merge", "ASCII 3"};
+    ASSERT_EQ(Table().model()->columnCount(), static_cast<int>(std::size(headers)));
+    for (int column = 0; column < Table().model()->columnCount(); ++column) {
+        EXPECT_EQ(ToAnsi(Table().model()->headerData(column, Qt::Horizontal).toString()),
+                  headers[column]);
+    }
     EXPECT_EQ(Table().model()->rowCount(), 6);
     EXPECT_EQ(Table().font().family(), "Courier New");
     EXPECT_EQ(TableCell(Table(), 1, 7), "8?");

@@ -6,7 +6,10 @@
 // The words of the message boxes, as the tool has always put them (their
 // typos included: users know them by these words). The GUI tests pin each
 // one, those that only rare failures bring up in BoxTextsTest; change one
-// only on purpose, and its test with it.
+// only on purpose, and its test with it. The windows' captions stand in
+// their templates (res/*.ui), and the lists' column headers in their column
+// tables (RecordColumns, SignatureDiff's kDiffColumnNames), which the tests
+// pin too.
 
 inline constexpr BoxText kNoSamples{"Choose a folder of samples the records should identify.",
                                     "No samples !", MB_ICONERROR | MB_OK};
