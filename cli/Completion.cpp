@@ -86,10 +86,10 @@ std::vector<CommandModel> Model(CLI::App& app) {
     return commands;
 }
 
-std::string Joined(const std::vector<std::string>& words, std::string_view prefix = "") {
+std::string Joined(const std::vector<std::string>& words, std::string_view separator = " ") {
     std::string text;
     for (const std::string& word : words) {
-        text.append(text.empty() ? "" : " ").append(prefix).append(word);
+        text.append(text.empty() ? "" : separator).append(word);
     }
     return text;
 }
@@ -183,11 +183,7 @@ std::string BashScript(const std::vector<CommandModel>& commands) {
             if (option.value == ValueKind::None) {
                 continue;
             }
-            std::string joined;
-            for (const std::string& name : names) {
-                joined += (joined.empty() ? "" : "|") + name;
-            }
-            script += "        " + joined + ")\n            _ruvo_sig_reply " +
+            script += "        " + Joined(names, "|") + ")\n            _ruvo_sig_reply " +
                       kindWord(option.value) + " " + SingleQuoted(ChoiceWords(option.choices)) +
                       " \"$cur\"\n            return ;;\n";
         }
@@ -252,19 +248,14 @@ std::string ZshScript(const std::vector<CommandModel>& commands) {
         script += "    " + command.name + ")\n        _arguments -s";
         for (const OptionModel& option : command.options) {
             const std::vector<std::string> names = NamesOf(option);
-            const std::string spec = "[" + ZshText(option.description) + "]" + ZshAction(option);
+            const std::string described =
+                "[" + ZshText(option.description) + "]" + ZshAction(option);
             if (names.size() == 1) {
-                script += " \\\n            " + SingleQuoted(names[0] + spec);
+                script += " \\\n            " + SingleQuoted(names[0] + described);
             } else {
+                // Names that exclude each other, then each with the same description.
                 script += " \\\n            " + SingleQuoted("(" + Joined(names) + ")") + "{" +
-                          [&] {
-                              std::string list;
-                              for (const std::string& name : names) {
-                                  list += (list.empty() ? "" : ",") + name;
-                              }
-                              return list;
-                          }() +
-                          "}" + SingleQuoted(spec);
+                          Joined(names, ",") + "}" + SingleQuoted(described);
             }
         }
         if (command.arguments == ValueKind::Files) {

@@ -83,10 +83,11 @@ bool DatabaseCommand::OpenDatabases(const std::vector<std::string>& paths) {
     return true;
 }
 
-std::unique_ptr<StoreSession> DatabaseCommand::OpenOther(const std::string& path) {
+std::unique_ptr<StoreSession> DatabaseCommand::OpenOther(const std::string& path,
+                                                         std::string* rejects) {
     auto session = std::make_unique<StoreSession>();
     LoadCounts counts;
-    if (!Tally(session->Load(path), path, counts)) {
+    if (!Tally(session->Load(path, rejects), path, counts)) {
         return nullptr;
     }
     return session;

@@ -36,7 +36,9 @@ protected:
     bool OpenDatabases(const std::vector<std::string>& paths);
     // A session of its own holding one more database (an older one to
     // compare with); null, reported, when it cannot be read.
-    static std::unique_ptr<StoreSession> OpenOther(const std::string& path);
+    // Each rejected block in the reject-list form is appended to `rejects` when given.
+    static std::unique_ptr<StoreSession> OpenOther(const std::string& path,
+                                                   std::string* rejects = nullptr);
     // The same for a database that must come through whole, as one a merge
     // rewrites: a file that holds bytes but no record, blocks that are not
     // read as records, or records whose signature another holds, is refused

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "cli/DatabaseCommand.h"
@@ -37,15 +38,13 @@ public:
     }
 
     int Run() override {
-        StoreSession session;
         std::string rejects;
-        const DatabaseReadResult result = session.Load(database_, &rejects);
-        if (!result.opened || result.outOfMemory) {
-            return Fail(kExitFailure, "cannot read the database '" + database_ +
-                                          "'; check that it names a readable file.");
+        const std::unique_ptr<StoreSession> session = OpenOther(database_, &rejects);
+        if (!session) {
+            return kExitFailure;
         }
         std::string out;
-        for (const SignatureRecord* record : RecordsBySignature(session.Store())) {
+        for (const SignatureRecord* record : RecordsBySignature(session->Store())) {
             out.append(record->Signature()).append("\t");
             out.append(record->epOnly != 0 ? "true" : "false").append("\t");
             out.append(record->Title());

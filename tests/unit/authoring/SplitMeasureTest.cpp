@@ -71,4 +71,16 @@ TEST(SplitMeasure, AFamilyOfOperandsAloneGivesNoRecordAndTheSummarySaysSo) {
     EXPECT_EQ(GroupTitle("Pack", 0), "Pack (group 1)");
 }
 
+TEST(SplitMeasure, AStoppedMeasureSaysSoAndAWholeOneDoesNot) {
+    const std::vector<SplitSample> samples = Families();
+    const std::vector<ProposedGroup> groups = ProposeGroups(samples, false);
+    TaskProgress going;
+    EXPECT_FALSE(MeasureSplit(samples, groups, true, {}, kUniform, &going).stopped);
+    TaskProgress stopped;
+    stopped.Stop();
+    const MeasuredSplit split = MeasureSplit(samples, groups, true, {}, kUniform, &stopped);
+    EXPECT_TRUE(split.stopped) << "a window would otherwise list groups it never measured";
+    EXPECT_LT(split.groups.size(), groups.size());
+}
+
 }  // namespace
