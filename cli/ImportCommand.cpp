@@ -14,13 +14,17 @@ public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* command = app.add_subcommand(
             "import",
-            "Read records from saved forum pages (files, or every file of folders) and "
-            "write the store as merge does");
+            "Read records from saved forum pages (files, or every file of folders) or YARA "
+            "rules files and write the store as merge does");
+        command->add_option("--format", format_, "What the sources are (default: page)")
+            ->check(CLI::IsMember({"page", "yara"}));
         command->add_option("-o,--output", output_, "Database to write (default: standard output)")
             ->type_name("FILE");
         command->add_option("--into", into_, "Database to read first and import into")
             ->type_name("DB");
-        command->add_option("PAGE_OR_FOLDER", sources_, "Saved pages or folders of them")
+        command
+            ->add_option("PAGE_OR_FOLDER", sources_,
+                         "Saved pages or folders of them, or YARA rules files")
             ->type_name("PATH")
             ->required();
         return command;
@@ -30,6 +34,11 @@ public:
         if (!into_.empty() && !OpenDatabases({into_})) {
             return kExitFailure;
         }
+        return format_ == "yara" ? RunYara() : RunPages();
+    }
+
+private:
+    int RunPages() {
         ImportResult total;
         std::string problem;
         {
@@ -54,7 +63,39 @@ public:
         return 0;
     }
 
-private:
+    int RunYara() {
+        YaraImportResult total;
+        for (const std::string& source : sources_) {
+            YaraImportResult result = Session().ImportYaraRules(source);
+            if (!result.problem.empty()) {
+                const std::string where = result.problemAt.line > 0
+                                              ? ":" + std::to_string(result.problemAt.line) + ":" +
+                                                    std::to_string(result.problemAt.column)
+                                              : "";
+                return Fail(kExitFailure, "'" + source + "'" + where + ": " + result.problem +
+                                              "; nothing was imported from it, nothing written.");
+            }
+            if (result.outOfMemory) {
+                return Fail(kExitFailure,
+                            "not enough memory to import '" + source + "'; nothing was written.");
+            }
+            for (const YaraRefusal& refusal : result.refused) {
+                std::cerr << "import: " << source << ":" << refusal.at.line << ":"
+                          << refusal.at.column << ": rule " << refusal.rule
+                          << " refused: " << refusal.reason << "\n";
+            }
+            total.rulesImported += result.rulesImported;
+            total.added += result.added;
+            total.duplicates += result.duplicates;
+            total.refused.insert(total.refused.end(), result.refused.begin(), result.refused.end());
+        }
+        if (const int status = WriteDatabaseOutput(Store(), output_); status != 0) {
+            return status;
+        }
+        std::cerr << "import: " << YaraImportSummary(total) << std::endl;
+        return 0;
+    }
+
     // Imports every source into the session, adding up what each gave; the
     // reason it stopped, or empty.
     std::string ImportAll(TaskProgress& progress, ImportResult& total) {
@@ -87,6 +128,7 @@ private:
         return "";
     }
 
+    std::string format_ = "page";
     std::string output_;
     std::string into_;
     std::vector<std::string> sources_;

@@ -112,6 +112,13 @@ ImportResult StoreSession::ImportSavedSite(const std::string& folder,
     return result;
 }
 
+YaraImportResult StoreSession::ImportYaraRules(const std::string& path) {
+    std::int32_t recordCounter = NewRecordNumber();
+    const YaraImportResult result = ::ImportYaraRules(store_, recordCounter, path);
+    Changed(result.added > 0);
+    return result;
+}
+
 void StoreSession::Clear() {
     store_.DeleteAll();
     ResetStore(store_);

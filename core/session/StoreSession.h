@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interchange/ImportPage.h"
+#include "interchange/ImportYara.h"
 #include "store/DatabaseLoad.h"
 #include "store/OwningStore.h"
 #include "store/RecordSortKeys.h"
@@ -84,6 +85,8 @@ public:
     // Imports a saved forum page, or every page of a saved site's folder.
     ImportResult ImportPage(const std::string& path);
     ImportResult ImportSavedSite(const std::string& folder, const PageObserver& observer = {});
+    // Imports the records of a YARA rules file.
+    YaraImportResult ImportYaraRules(const std::string& path);
     // Frees every record and starts afresh: empty, sorted by signature, nothing unsaved.
     void Clear();
 

@@ -360,6 +360,38 @@ TEST_F(RuvoSig, ExportAndImportMatchTheCore) {
     EXPECT_EQ(ReadFile(Path("merged.txt")), ReadFile(Path("expected.txt")));
 }
 
+TEST_F(RuvoSig, YaraRulesAreImportedAndTheExportReadsBack) {
+    WriteFile(Path("one.txt"), kFirstDb);
+    ASSERT_EQ(Run({"export", "--format", "yara", "-o", "one.yar", "one.txt"}).status, 0);
+    WriteFile(Path("more.yar"),
+              "rule Words { strings: $a = \"text\" condition: $a }\n"
+              "rule Bytes { strings: $a = { 70 [2] 7? } condition: $a at entrypoint }\n");
+    const ProcessResult imported = Run({"import", "--format", "yara", "-o", "back.txt", "one.yar"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    // The record one.txt leaves unread is not exported either.
+    const std::string original = Run({"dump-db", "one.txt"}).out;
+    EXPECT_EQ(Run({"dump-db", "back.txt"}).out, original.substr(0, original.find("# not read")));
+
+    const ProcessResult more =
+        Run({"import", "--format", "yara", "--into", "back.txt", "-o", "more.txt", "more.yar"});
+    ASSERT_EQ(more.status, 0) << more.err;
+    EXPECT_EQ(more.err,
+              "import: more.yar:1:1: rule Words refused: $a is a text string\n"
+              "import: 1 rules imported, 1 refused; 1 records added, 0 duplicates dropped\n");
+    EXPECT_NE(
+        ReadFile(Path("more.txt")).find("[Bytes]\r\nsignature = 70 ?? ?? 7?\r\nep_only = true"),
+        std::string::npos);
+
+    WriteFile(Path("broken.yar"), "rule A { strings: $a = { 01 } condition: $b }\n");
+    const ProcessResult broken =
+        Run({"import", "--format", "yara", "-o", "none.txt", "one.yar", "broken.yar"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err,
+              "ruvo-sig: 'broken.yar':1:42: undefined string \"$b\"; nothing was imported from it, "
+              "nothing written.\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("none.txt")));
+}
+
 TEST_F(RuvoSig, BadInputAndUsage) {
     WriteFile(Path("one.txt"), kFirstDb);
     std::filesystem::create_directory(Path("folder"));

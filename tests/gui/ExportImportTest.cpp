@@ -5,6 +5,7 @@
 #include "dialogs/ExportDlg.h"
 #include "gui/OrganizerFixture.h"
 #include "interchange/ImportPage.h"
+#include "interchange/ImportYara.h"
 #include "interchange/WriteExport.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
@@ -163,6 +164,59 @@ TEST_F(ExportImport, ASiteFolderIsImportedAsImportSavedSiteReadsIt) {
     Click(IDC_IMPORT);
     EXPECT_EQ(StoreRows(dialog_.Store()), expected);
     EXPECT_EQ(List()->model()->rowCount(), 4);
+}
+
+TEST_F(ExportImport, AYaraRulesFileIsImportedAndItsRefusedRulesListed) {
+    const std::string rules = dir_.File("packers.yar");
+    WriteFile(rules,
+              "import \"pe\"\n"
+              "rule Gamma { strings: $a = { 70 71 [2] 72 } condition: $a at pe.entry_point }\n"
+              "rule Words { strings: $a = \"text\" condition: $a }\n"
+              "rule Delta { meta: name = \"Delta 2\" strings: $a = { 73 74 } condition: $a }\n");
+    const auto expected = Expected([&](SignatureStore& store, std::int32_t& counter) {
+        ImportYaraRules(store, counter, rules);
+    });
+    platform_->fileAnswers.push_back(rules);
+    platform_->modalScripts.push_back([](CDialog& importer) {
+        QWidget* site = importer.GetDlgItem(IDC_SOURCE_SITE);
+        EXPECT_EQ(site->nextInFocusChain(), importer.GetDlgItem(IDC_SOURCE_YARA));
+        EXPECT_EQ(importer.GetDlgItem(IDC_SOURCE_YARA)->nextInFocusChain(),
+                  importer.GetDlgItem(IDOK));
+        EXPECT_FALSE(IsChecked(importer, IDC_SOURCE_YARA));
+        ClickButton(importer, IDC_SOURCE_YARA);
+        ClickButton(importer, IDOK);
+    });
+    Click(IDC_IMPORT);
+    EXPECT_EQ(StoreRows(dialog_.Store()), expected);
+    EXPECT_EQ(dialog_.Store().GetCount(), 4);
+    EXPECT_EQ(List()->model()->rowCount(), 4);
+    EXPECT_TRUE(dialog_.HasUnsavedChanges());
+    ASSERT_EQ(platform_->fileRequests.size(), 1u);
+    EXPECT_EQ(platform_->fileRequests[0].initialName, "*.yar");
+    ASSERT_EQ(platform_->messages.size(), 1u);
+    EXPECT_EQ(platform_->messages[0].caption, "Import Info");
+    EXPECT_EQ(platform_->messages[0].text,
+              "2 rules imported, 1 refused; 2 records added, 0 duplicates dropped.\n\nRefused:\n"
+              "line 3, Words: $a is a text string");
+}
+
+TEST_F(ExportImport, AYaraFileThatDoesNotParseSaysWhereAndAddsNothing) {
+    const std::string rules = dir_.File("broken.yar");
+    WriteFile(rules,
+              "rule Fine { strings: $a = { 70 71 } condition: $a }\n"
+              "rule Broken {\n  strings:\n    $a = { 70 71 }\n  condition:\n    $a and\n}\n");
+    platform_->fileAnswers.push_back(rules);
+    platform_->modalScripts.push_back([](CDialog& importer) {
+        ClickButton(importer, IDC_SOURCE_YARA);
+        ClickButton(importer, IDOK);
+    });
+    Click(IDC_IMPORT);
+    EXPECT_EQ(dialog_.Store().GetCount(), 2);
+    EXPECT_FALSE(dialog_.HasUnsavedChanges());
+    ASSERT_EQ(platform_->messages.size(), 1u);
+    EXPECT_EQ(platform_->messages[0].caption, "Not imported !");
+    EXPECT_EQ(platform_->messages[0].text.substr(0, 19), "Line 7, column 1: s");
+    EXPECT_TRUE(platform_->messages[0].text.ends_with("\nNothing was added."));
 }
 
 TEST_F(ExportImport, ACancelledChoiceImportsNothingButStillEnds) {

@@ -1,6 +1,8 @@
 #include "dialogs/ImportDlg.h"
 
+#include "interchange/ImportYara.h"
 #include "platform/FileDialog.h"
+#include "platform/WaitCursor.h"
 #include "platform/Win32Api.h"
 #include "platform/Win32Constants.h"
 #include "res/BoxTexts.h"
@@ -11,6 +13,7 @@ const std::vector<MessageMapEntry<CImportDlg>>& CImportDlg::MessageMap() {
     static const std::vector<MessageMapEntry<CImportDlg>> map = {
         ON_BN_CLICKED(IDC_SOURCE_PAGE, OnSavedPage),
         ON_BN_CLICKED(IDC_SOURCE_SITE, OnSavedSite),
+        ON_BN_CLICKED(IDC_SOURCE_YARA, OnYaraFile),
     };
     return map;
 }
@@ -28,8 +31,8 @@ bool CImportDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     CenterWindow();
     host_.Session().SortBySignature();
-    for (int id :
-         {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV, IDC_SOURCE_SITE}) {
+    for (int id : {IDC_FORMAT_ORVIK, IDC_FORMAT_BRISK, IDC_FORMAT_DNL, IDC_FORMAT_KV,
+                   IDC_SOURCE_SITE, IDC_SOURCE_YARA}) {
         CheckDlgButton(id, 0);
     }
     CheckDlgButton(IDC_SOURCE_PAGE, 1);
@@ -42,6 +45,58 @@ void CImportDlg::OnSavedPage() {
 }
 void CImportDlg::OnSavedSite() {
     source_ = Source::SavedSite;
+}
+void CImportDlg::OnYaraFile() {
+    source_ = Source::YaraFile;
+}
+
+namespace {
+
+// At most this many refused rules are listed; the summary counts them all.
+constexpr std::size_t kListedRefusals = 12;
+
+std::string YaraReport(const YaraImportResult& result) {
+    std::string report = YaraImportSummary(result) + ".";
+    if (result.refused.empty()) {
+        return report;
+    }
+    report += "\n\nRefused:";
+    for (std::size_t i = 0; i < result.refused.size() && i < kListedRefusals; ++i) {
+        const YaraRefusal& refusal = result.refused[i];
+        report += "\nline " + std::to_string(refusal.at.line) + ", " + refusal.rule + ": " +
+                  refusal.reason;
+    }
+    if (result.refused.size() > kListedRefusals) {
+        report += "\n... and " + std::to_string(result.refused.size() - kListedRefusals) + " more";
+    }
+    return report;
+}
+
+}  // namespace
+
+void CImportDlg::ImportYara() {
+    CFileDialog chooser(true, "", "*.yar",
+                        OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
+                            OFN_NOREADONLYRETURN | OFN_EXTENSIONDIFFERENT | OFN_ENABLESIZING,
+                        "YARA (*.yar)|*.yar|YARA (*.yara)|*.yara|ALL (*.*)|*.*||", Window());
+    if (chooser.DoModal() != IDOK) {
+        return;
+    }
+    BeginWaitCursor();
+    const YaraImportResult result = host_.Session().ImportYaraRules(chooser.GetPathName());
+    EndWaitCursor();
+    if (result.outOfMemory) {
+        MessageBox(Window(), kImportOutOfMemory);
+    } else if (!result.problem.empty()) {
+        const std::string where = result.problemAt.line > 0
+                                      ? "Line " + std::to_string(result.problemAt.line) +
+                                            ", column " + std::to_string(result.problemAt.column) +
+                                            ": "
+                                      : chooser.GetPathName() + ": ";
+        MessageBox(Window(), kYaraNotImported, where + result.problem + kYaraNotImported.text);
+    } else {
+        MessageBox(Window(), kYaraImported, YaraReport(result));
+    }
 }
 
 ImportResult CImportDlg::ImportChosen() {
@@ -70,6 +125,11 @@ ImportResult CImportDlg::ImportChosen() {
 }
 
 void CImportDlg::OnOK() {
+    if (source_ == Source::YaraFile) {
+        ImportYara();
+        CDialog::OnOK();
+        return;
+    }
     const ImportResult result = ImportChosen();
     if (result.outOfMemory) {
         MessageBox(Window(), kImportOutOfMemory);

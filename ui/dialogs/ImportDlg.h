@@ -10,11 +10,19 @@ namespace Ui {
 class ImportDialog;
 }  // namespace Ui
 
-// Adds the records of a page saved from the forum, or of every page of a
-// saved site, to the main window's store.
+// Adds the records of a page saved from the forum, of every page of a saved
+// site, or of a YARA rules file to the main window's store.
 class CImportDlg : public CDialog {
 public:
-    enum class Source { Orvik = 1, Brisk = 2, Dnl = 3, Kv = 4, SavedPage = 5, SavedSite = 6 };
+    enum class Source {
+        Orvik = 1,
+        Brisk = 2,
+        Dnl = 3,
+        Kv = 4,
+        SavedPage = 5,
+        SavedSite = 6,
+        YaraFile = 7
+    };
 
     explicit CImportDlg(StoreHost& host, QWidget* parent = nullptr);
     ~CImportDlg() override;
@@ -30,8 +38,11 @@ private:
 
     void OnSavedPage();
     void OnSavedSite();
-    // What reading the chosen source gave; nothing when nothing was chosen.
+    void OnYaraFile();
+    // What reading the chosen page source gave; nothing when nothing was chosen.
     ImportResult ImportChosen();
+    // Asks for a rules file, imports it and says what came of it.
+    void ImportYara();
 
     Source source_ = Source::SavedPage;
     StoreHost& host_;

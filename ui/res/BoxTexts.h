@@ -82,6 +82,11 @@ inline constexpr BoxText kSomeNotImported{
     " record(s) not imported: a title or signature longer than a record holds, or holding a NUL "
     "byte.",
     "Import Info", MB_ICONERROR | MB_OK};
+// Where a YARA rules file stops being read and why, then this.
+inline constexpr BoxText kYaraNotImported{"\nNothing was added.", "Not imported !",
+                                          MB_ICONERROR | MB_OK};
+// YaraImportSummary, then the refused rules, each with its line and reason.
+inline constexpr BoxText kYaraImported{"", "Import Info", MB_ICONINFORMATION | MB_OK};
 // ExportFailureText's words.
 inline constexpr BoxText kNotExported{"", "Not exported !", MB_ICONERROR | MB_OK};
 // "Do you confirm deletion of N selected item(s) ?"

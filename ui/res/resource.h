@@ -98,6 +98,7 @@
     X(IDC_SPLIT_GROUPS, 1114)       \
     X(IDC_SPLIT_SUMMARY, 1115)      \
     X(IDC_APPEND_ALL, 1116)         \
+    X(IDC_SOURCE_YARA, 1117)        \
     X(ID_ENTRY_VIEW, 32771)         \
     X(ID_ENTRY_KILL, 32773)
 
