@@ -48,6 +48,21 @@ TEST_F(MainWindow, FocusAloneMarksNoRecord) {
     EXPECT_EQ(Text(IDC_COUNTER).rfind("[ ", 0), 0u) << Text(IDC_COUNTER);
 }
 
+TEST_F(MainWindow, TheKeyboardStartsAtTheFirstTabStopThatTakesIt) {
+    ASSERT_NE(dialog_.Window()->focusWidget(), nullptr);
+    EXPECT_EQ(dialog_.Window()->focusWidget()->objectName(), "IDC_RECORD_LIST");
+    QString importFocus;
+    platform_->modalScripts.push_back([&importFocus](CDialog& importer) {
+        if (QWidget* focus = importer.Window()->focusWidget()) {
+            importFocus = focus->objectName();
+        }
+        importer.EndDialog(IDCANCEL);
+    });
+    Click(IDC_IMPORT);
+    // The four detector radios before it are disabled.
+    EXPECT_EQ(importFocus, "IDC_SOURCE_PAGE");
+}
+
 TEST_F(KeyboardAndFocus, EnterPressesTheFocusedPushButtonElseTheDefaultOne) {
     ClickRow(0);
     Control<QPushButton>(IDC_LAST)->setFocus();

@@ -108,8 +108,25 @@ bool CDialog::Create() {
     }
     WireControls();
     DoDataExchange();
-    OnInitDialog();
+    if (OnInitDialog()) {
+        FocusFirstTabStop();
+    }
     return true;
+}
+
+// As a dialog whose OnInitDialog returns TRUE: the keyboard starts at the
+// first control of the tab order that takes it (the window menu's button is
+// no control).
+void CDialog::FocusFirstTabStop() {
+    for (QWidget* widget = window_->nextInFocusChain(); widget != window_.data();
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isEnabled() &&
+            widget->isVisibleTo(window_.data()) && widget->window() == window_.data() &&
+            ControlId(widget) != 0) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 bool CDialog::ShowModeless() {

@@ -86,6 +86,7 @@ protected:
 private:
     friend class DialogWindow;
     void WireControls();
+    void FocusFirstTabStop();
     void SetDlgItemQText(int id, const QString& text);
     QString GetDlgItemQText(int id) const;
 
