@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <limits>
@@ -10,11 +11,39 @@
 #include "files/BusErrorGuard.h"
 #include "files/UniqueFd.h"
 
+std::uint8_t* ReadBuffer::Reserve(std::size_t size) {
+    if (size > capacity_) {
+        data_.reset();
+        capacity_ = 0;
+        data_.reset(new std::uint8_t[size]);
+        capacity_ = size;
+    }
+    return data_.get();
+}
+
 FileMapping::~FileMapping() {
     Close();
 }
 
-FileMapping::Outcome FileMapping::Open(const std::string& path) {
+bool FileMapping::ReadInto(int fd, ReadBuffer& buffer) {
+    std::uint8_t* bytes = buffer.Reserve(size_);
+    std::size_t got = 0;
+    while (got < size_) {
+        const ssize_t read = ::pread(fd, bytes + got, size_ - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            error_ = read < 0 ? errno : EIO;
+            return false;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    view_ = bytes;
+    return true;
+}
+
+FileMapping::Outcome FileMapping::Open(const std::string& path, ReadBuffer* buffer) {
     if (!Close()) {
         error_ = errno;
         return Outcome::Failed;
@@ -34,34 +63,41 @@ FileMapping::Outcome FileMapping::Open(const std::string& path) {
         error_ = EFBIG;
         return Outcome::Failed;
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    if (size > 0) {
-        void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+    size_ = static_cast<std::size_t>(info.st_size);
+    if (size_ > 0 && buffer != nullptr && size_ <= kReadLimit) {
+        if (!ReadInto(fd.Get(), *buffer)) {
+            size_ = 0;
+            return Outcome::Failed;
+        }
+    } else if (size_ > 0) {
+        void* view = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
         if (view == MAP_FAILED) {
             error_ = errno;
+            size_ = 0;
             return Outcome::Failed;
         }
         view_ = static_cast<const std::uint8_t*>(view);
+        mapped_ = true;
     }
-    size_ = size;
     open_ = true;
     return Outcome::Mapped;
 }
 
 bool FileMapping::Close() {
-    if (view_ != nullptr) {
+    if (mapped_) {
         if (::munmap(const_cast<std::uint8_t*>(view_), size_) != 0) {
             return false;
         }
-        view_ = nullptr;
+        mapped_ = false;
     }
+    view_ = nullptr;
     size_ = 0;
     open_ = false;
     return true;
 }
 
 void FileMapping::AdviseSequential() const {
-    if (view_ != nullptr) {
+    if (mapped_) {
         ::madvise(const_cast<std::uint8_t*>(view_), size_, MADV_SEQUENTIAL);
     }
 }

@@ -13,14 +13,14 @@ namespace {
 
 // Returns the bytes of the file.
 std::uint64_t ScanOne(const ScanTarget& target, const SignatureIndex& index, MatchScratch& scratch,
-                      FileScan& result) {
+                      ReadBuffer& buffer, FileScan& result) {
     result.path = target.path;
     if (target.error != 0) {
         result.error = target.error;
         return 0;
     }
     FileMapping file;
-    switch (file.Open(target.path)) {
+    switch (file.Open(target.path, &buffer)) {
         case FileMapping::Outcome::NotRegular:
             result.notRegular = true;
             return 0;
@@ -33,8 +33,8 @@ std::uint64_t ScanOne(const ScanTarget& target, const SignatureIndex& index, Mat
     file.AdviseSequential();
     const std::span<const std::uint8_t> bytes = file.Bytes();
     std::vector<int> records;
-    // The matching allocates nothing while it reads the mapping; the list
-    // of records is built once the reading is over.
+    // The matching allocates nothing while it reads a mapping; the list of
+    // records is built once the reading is over.
     if (!FileMapping::Read(
             [&] { records = index.Match(bytes, EntryPointToSearch(bytes), scratch); })) {
         result.error = EIO;
@@ -55,6 +55,7 @@ std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const Si
     std::atomic<std::size_t> next{0};
     RunShared(ThreadsFor(targets.size(), threads), [&] {
         MatchScratch scratch;
+        ReadBuffer buffer;
         for (std::size_t i = next++; i < targets.size(); i = next++) {
             if (progress != nullptr) {
                 if (progress->Stopping()) {
@@ -64,7 +65,7 @@ std::vector<FileScan> ScanFiles(const std::vector<ScanTarget>& targets, const Si
             }
             std::uint64_t bytes = 0;
             try {
-                bytes = ScanOne(targets[i], index, scratch, results[i]);
+                bytes = ScanOne(targets[i], index, scratch, buffer, results[i]);
             } catch (const std::bad_alloc&) {
                 results[i].records.clear();
                 results[i].error = ENOMEM;

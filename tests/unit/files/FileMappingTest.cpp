@@ -85,4 +85,37 @@ TEST(FileMapping, MapsWholeFilesAndReopensCleanly) {
     EXPECT_TRUE(file.Close());
 }
 
+TEST(FileMapping, GivenABufferReadsSmallFilesIntoItAndMapsLargeOnes) {
+    TempDir dir;
+    WriteFile(dir.File("long"), std::string(5000, 'L') + "end");
+    WriteFile(dir.File("short"), "MZ\x90");
+    WriteFile(dir.File("empty"), "");
+    // Sparse: past the read limit without writing its bytes.
+    const std::string large = dir.File("large");
+    {
+        const UniqueFd fd(::open(large.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        ASSERT_EQ(::ftruncate(fd.Get(), static_cast<off_t>(FileMapping::kReadLimit + 1)), 0);
+        ASSERT_EQ(::pwrite(fd.Get(), "Z", 1, static_cast<off_t>(FileMapping::kReadLimit)), 1);
+    }
+    ReadBuffer buffer;
+    FileMapping file;
+    ASSERT_EQ(file.Open(dir.File("long"), &buffer), FileMapping::Outcome::Mapped);
+    const std::uint8_t* held = file.Bytes().data();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(held), file.Size()),
+              std::string(5000, 'L') + "end");
+    // A shorter file serves from the same memory, a longer one from a mapping.
+    ASSERT_EQ(file.Open(dir.File("short"), &buffer), FileMapping::Outcome::Mapped);
+    EXPECT_EQ(file.Bytes().data(), held);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(held), file.Size()), "MZ\x90");
+    ASSERT_EQ(file.Open(dir.File("empty"), &buffer), FileMapping::Outcome::Mapped);
+    EXPECT_TRUE(file.Bytes().empty());
+    ASSERT_EQ(file.Open(large, &buffer), FileMapping::Outcome::Mapped);
+    EXPECT_NE(file.Bytes().data(), held);
+    EXPECT_EQ(file.Bytes().back(), 'Z');
+    EXPECT_EQ(file.Open(dir.Path(), &buffer), FileMapping::Outcome::NotRegular);
+    EXPECT_EQ(file.Open(dir.File("missing"), &buffer), FileMapping::Outcome::Failed);
+    EXPECT_EQ(file.Error(), ENOENT);
+    EXPECT_TRUE(file.Close());
+}
+
 }  // namespace
