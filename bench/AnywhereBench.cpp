@@ -1,11 +1,14 @@
 // The search for records that match anywhere, alone, over 5 MB in memory:
-// random bytes, zeros, and a file built against the records (one 6-byte
+// random bytes, zeros, and files built against the records: one 6-byte
 // pattern repeated, holding the only run of fixed bytes that 1,000 records
-// share). Each beside random bytes, its floor: a file is never trusted, so
-// no content may make the search much slower than random bytes.
+// share, and the same run every 6 bytes with two random bytes between, which
+// no repetition lets the search pass over. Each beside random bytes, its floor: a file is never
+// trusted, so no content may make the search much slower than random bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +60,15 @@ std::vector<std::uint8_t> RepeatedAnchor() {
     return bytes;
 }
 
+std::vector<std::uint8_t> AnchorAmongRandomBytes() {
+    std::vector<std::uint8_t> bytes = RandomBytes();
+    static const std::uint8_t kAnchor[] = {0xDE, 0xAD, 0xBE, 0xEF};
+    for (std::size_t i = 0; i + 6 <= bytes.size(); i += 6) {
+        std::copy(std::begin(kAnchor), std::end(kAnchor), bytes.begin() + static_cast<long>(i));
+    }
+    return bytes;
+}
+
 void Search(benchmark::State& state, const std::vector<std::uint8_t>& file) {
     std::vector<const BytePattern*> pointers;
     for (const BytePattern& pattern : SharedAnchorPatterns()) {
@@ -89,6 +101,12 @@ void BM_AnywhereBuiltFile(benchmark::State& state) {
 void BM_AnywhereBuiltFile_Floor(benchmark::State& state) {
     Search(state, RandomBytes());
 }
+void BM_AnywhereAnchorAmongRandom(benchmark::State& state) {
+    Search(state, AnchorAmongRandomBytes());
+}
+void BM_AnywhereAnchorAmongRandom_Floor(benchmark::State& state) {
+    Search(state, RandomBytes());
+}
 
 }  // namespace
 
@@ -97,3 +115,5 @@ BENCHMARK(BM_AnywhereZeros)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnywhereZeros_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnywhereBuiltFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnywhereBuiltFile_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnywhereAnchorAmongRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnywhereAnchorAmongRandom_Floor)->Unit(benchmark::kMillisecond);

@@ -19,6 +19,8 @@ constexpr int kLevelBits = 4;
 // bytes they were tried on, in a table of this many entries.
 constexpr std::size_t kRememberedWindow = 64;
 constexpr std::size_t kTriedEntries = 4096;
+// Repetitions of a unit up to this long are passed over.
+constexpr std::size_t kLongestPeriod = 64;
 
 std::uint64_t Load64(const std::uint8_t* bytes) {
     std::uint64_t word;
@@ -280,10 +282,18 @@ void AnywhereMatcher::AddLevels(Group& group, std::span<const Member> members,
                 }
             }
         }
-        level.entryCount = static_cast<std::uint32_t>(levelEntries_.size()) - level.firstEntry;
         std::stable_sort(
             levelEntries_.begin() + level.firstEntry, levelEntries_.end(),
             [](const LevelEntry& a, const LevelEntry& b) { return a.value < b.value; });
+        level.firstStart = static_cast<std::uint32_t>(levelStarts_.size());
+        std::uint32_t entry = level.firstEntry;
+        for (std::uint32_t b = 0; b <= 256; ++b) {
+            while (entry < levelEntries_.size() && levelEntries_[entry].value < b) {
+                ++entry;
+            }
+            levelStarts_.push_back(b == 256 ? static_cast<std::uint32_t>(levelEntries_.size())
+                                            : entry);
+        }
         levels_.push_back(level);
         ++group.levelCount;
     }
@@ -303,6 +313,9 @@ void AnywhereMatcher::Match(std::span<const std::uint8_t> file, AnywhereScratch&
     scratch.runStart = 0;
     scratch.runEnd = 0;
     scratch.runEndOf = std::numeric_limits<std::size_t>::max();
+    scratch.lastTried = std::numeric_limits<std::size_t>::max();
+    scratch.lastTriedBefore = std::numeric_limits<std::size_t>::max();
+    scratch.periodCheckFrom = 0;
     if (patterns_.empty()) {
         return;
     }
@@ -356,7 +369,62 @@ std::size_t AnywhereMatcher::TryGroups(std::span<const std::uint8_t> file, std::
             TryGroup(g, file, at, scratch);
         }
     }
-    return SkipRun(file, at, scratch);
+    const std::size_t next = SkipRun(file, at, scratch);
+    return next > at + 1 ? next : SkipRepetition(file, at, scratch);
+}
+
+// Where to go on from `at` inside bytes that repeat a unit of up to
+// kLongestPeriod bytes (tables of equal entries, fill patterns, a file built
+// to hit one anchor everywhere). Every position before `at` has been tried or
+// passed over by the filter; when the bytes from a reach before the last
+// period's first position on repeat with that period, each later position
+// whose reach still lies in the repetition sees the bytes of one of that
+// period's positions, and is passed over. The period is the distance to
+// one of the last two positions tried. After a check that finds the
+// repetition broken, none is made again until a reach past the break, so
+// the checks cost a few compares a byte at most.
+std::size_t AnywhereMatcher::SkipRepetition(std::span<const std::uint8_t> file, std::size_t at,
+                                            AnywhereScratch& scratch) const {
+    const std::size_t periods[2] = {at - scratch.lastTried, at - scratch.lastTriedBefore};
+    scratch.lastTriedBefore = scratch.lastTried;
+    scratch.lastTried = at;
+    if (at < scratch.periodCheckFrom) {
+        return at + 1;
+    }
+    for (const std::size_t period : periods) {
+        if (period == 0 || period > kLongestPeriod) {
+            continue;
+        }
+        const std::size_t end = RepetitionEnd(file, at, period);
+        if (end > at + reach_ + 1) {
+            return end - reach_;
+        }
+        if (end != 0) {
+            scratch.periodCheckFrom = std::max(scratch.periodCheckFrom, end + reach_);
+        }
+    }
+    return at + 1;
+}
+
+// Where the repetition with the period that holds from a reach before the
+// period's first position (at + 1 - period) stops; 0 when a first look at the
+// bytes of `at` finds none, or the reach does not fit in the file.
+std::size_t AnywhereMatcher::RepetitionEnd(std::span<const std::uint8_t> file, std::size_t at,
+                                           std::size_t period) const {
+    const std::uint8_t* bytes = file.data();
+    const std::size_t size = file.size();
+    if (at + 1 < period + reach_ || size - at < reach_ + 9 ||
+        Load64(bytes + at) != Load64(bytes + at - period)) {
+        return 0;
+    }
+    std::size_t i = at + 1 - reach_;
+    while (i + 8 <= size && Load64(bytes + i) == Load64(bytes + i - period)) {
+        i += 8;
+    }
+    while (i < size && bytes[i] == bytes[i - period]) {
+        ++i;
+    }
+    return i;
 }
 
 // Where to go on from `at`. Inside a run of one byte value, every position
@@ -423,13 +491,9 @@ void AnywhereMatcher::TryGroup(std::uint32_t g, std::span<const std::uint8_t> fi
         if ((level.present[value / 64] >> (value % 64) & 1) == 0) {
             continue;
         }
-        const LevelEntry* const first = levelEntries_.data() + level.firstEntry;
-        const LevelEntry* const last = first + level.entryCount;
-        for (const LevelEntry *entry =
-                 std::lower_bound(first, last, value,
-                                  [](const LevelEntry&e, std::uint8_t v) { return e.value < v; });
-             entry != last && entry->value == value; ++entry) {
-            TryMember(g, members_[entry->member], file, at, scratch);
+        const std::uint32_t* const starts = levelStarts_.data() + level.firstStart;
+        for (std::uint32_t e = starts[value]; e < starts[value + 1]; ++e) {
+            TryMember(g, members_[levelEntries_[e].member], file, at, scratch);
         }
     }
 }

@@ -28,6 +28,12 @@ struct AnywhereScratch {
     std::size_t runStart = 0;
     std::size_t runEnd = 0;
     std::size_t runEndOf = 0;
+    // The last two positions tried, whose distances to the next are the
+    // periods worth checking, and the first position checked again after a
+    // check that found no repetition.
+    std::size_t lastTried = 0;
+    std::size_t lastTriedBefore = 0;
+    std::size_t periodCheckFrom = 0;
 };
 
 // Byte patterns looked for at every position of a file.
@@ -41,8 +47,9 @@ struct AnywhereScratch {
 // around the anchor, each through a table from its value to the members that
 // accept it, lead to the only members worth comparing. A file built to hit
 // one shared anchor everywhere costs a few lookups a position, however many
-// patterns share it. Inside a long run of one byte value, positions that see
-// the same bytes as one already tried are passed over.
+// patterns share it. Inside a long run of one byte value, or of a few bytes
+// repeated, positions that see the same bytes as one already tried are passed
+// over.
 class AnywhereMatcher {
 public:
     AnywhereMatcher() = default;
@@ -78,12 +85,14 @@ private:
         bool remembers = false;
     };
     // The byte at anchor + offset leads to the members that accept its value:
-    // the level's entries of that value (sorted by value), when `present`
-    // has its bit. A level costs a few words and one entry a member.
+    // the level's entries of that value (sorted by value, found through the
+    // level's starts), when `present` has its bit. A level costs a few words,
+    // 257 starts and one entry a member.
     struct Level {
         std::int32_t offset = 0;
         std::uint32_t firstEntry = 0;
-        std::uint32_t entryCount = 0;
+        // Where its entries of each value start, 257 places in levelStarts_.
+        std::uint32_t firstStart = 0;
         std::uint64_t present[4] = {0, 0, 0, 0};
     };
     struct LevelEntry {
@@ -104,6 +113,10 @@ private:
                           AnywhereScratch& scratch) const;
     std::size_t SkipRun(std::span<const std::uint8_t> file, std::size_t at,
                         AnywhereScratch& scratch) const;
+    std::size_t SkipRepetition(std::span<const std::uint8_t> file, std::size_t at,
+                               AnywhereScratch& scratch) const;
+    std::size_t RepetitionEnd(std::span<const std::uint8_t> file, std::size_t at,
+                              std::size_t period) const;
     void TryGroup(std::uint32_t g, std::span<const std::uint8_t> file, std::size_t at,
                   AnywhereScratch& scratch) const;
     bool TriedBefore(std::uint32_t g, std::span<const std::uint8_t> file, std::size_t at,
@@ -123,4 +136,5 @@ private:
     std::vector<Member> members_;
     std::vector<Level> levels_;
     std::vector<LevelEntry> levelEntries_;
+    std::vector<std::uint32_t> levelStarts_;
 };

@@ -76,6 +76,36 @@ TEST_F(SignatureIndexTest, APatternStartingDeepInALongRunIsFound) {
     EXPECT_EQ(Matches(std::string(200, '\xAA') + HexBytes("11 00 00 00 00 22")).size(), 2u);
 }
 
+// Bytes that repeat "DE AD 01 01 01 01", then zeros: a record whose anchor
+// (its DE AD) lies in the repetition but whose bytes run past it is found at
+// whatever distance from the break, however long the longest record.
+TEST_F(SignatureIndexTest, ARecordRunningPastARepetitionIsFound) {
+    std::string longest = "DE AD";
+    for (int i = 0; i < 98; ++i) {
+        longest += " ??";
+    }
+    std::string unit = HexBytes("DE AD 01 01 01 01");
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) {
+        bytes += unit;
+    }
+    const std::size_t broken = bytes.size();
+    bytes += std::string(40, '\0');
+    for (std::size_t before = 6; before <= 96; before += 6) {
+        store_.DeleteAll();
+        ResetStore(store_);
+        Add("[Longest]", longest + " 7F", false);
+        std::string text;
+        for (std::size_t i = broken - before; i < broken + 4; ++i) {
+            char cell[4];
+            std::snprintf(cell, sizeof cell, "%02X ", static_cast<unsigned char>(bytes[i]));
+            text += cell;
+        }
+        Add("[Across]", text.substr(0, text.size() - 1), false);
+        EXPECT_EQ(Matches(bytes).size(), 1u) << before << " bytes before the break";
+    }
+}
+
 // Random stores and files, including PE files with patterns at their entry
 // point: the index finds exactly what the byte-by-byte reference finds.
 TEST_F(SignatureIndexTest, FindsWhatTheReferenceMatcherFinds) {
@@ -169,6 +199,85 @@ TEST_F(SignatureIndexTest, FilesBuiltAgainstASharedAnchorFindWhatTheReferenceFin
         found += expected.size();
     }
     EXPECT_GT(found, 100u);
+}
+
+// Files that repeat a short unit, then break off: records found only across
+// the break, or only in the bytes before the repetition, are found as the
+// reference finds them, whatever the unit's length (one or two anchors a
+// period, periods past the longest one passed over) and wherever the break.
+TEST_F(SignatureIndexTest, RepeatedUnitsFindWhatTheReferenceFinds) {
+    std::mt19937 random(31);
+    const std::uint8_t alphabet[] = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x11, 0x10, 0x00};
+    const auto some = [&](std::size_t count) {
+        std::string bytes;
+        for (std::size_t i = 0; i < count; ++i) {
+            bytes += static_cast<char>(alphabet[random() % sizeof alphabet]);
+        }
+        return bytes;
+    };
+    std::size_t found = 0;
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::string> signatures;
+        for (int i = 0; i < 30; ++i) {
+            std::string text = i % 2 == 0 ? "DE AD" : "BE EF";
+            for (int k = static_cast<int>(random() % (round % 4 == 0 ? 90 : 12)); k > 0; --k) {
+                text += random() % 3 == 0 ? " ??" : random() % 2 ? " 11" : " 0?";
+            }
+            if (i % 5 == 0) {
+                text = "?? " + text;
+            }
+            signatures.push_back(text);
+        }
+        for (int file = 0; file < 10; ++file) {
+            const std::size_t unitLength = 1 + random() % 70;
+            std::string unit = "\xDE\xAD" + some(unitLength);
+            if (random() % 2 == 0) {
+                unit += "\xBE\xEF";
+            }
+            std::string bytes = some(random() % 40);
+            if (random() % 3 == 0) {
+                bytes += BytesMatching(signatures[random() % signatures.size()], random);
+            }
+            for (std::size_t n = 2 + random() % 40; n > 0; --n) {
+                bytes += unit;
+            }
+            // The break: the unit cut short, then bytes that may finish a record.
+            bytes.append(unit, 0, random() % unit.size());
+            const std::size_t broken = bytes.size();
+            // Common bytes, so that a record cut across the break has its
+            // anchor in the repetition.
+            for (std::size_t n = 1 + random() % 20; n > 0; --n) {
+                bytes += static_cast<char>(random() % 2 ? 0x00 : 0x10);
+            }
+            if (random() % 2 == 0) {
+                bytes += BytesMatching(signatures[random() % signatures.size()], random);
+            }
+            // One more record, cut from bytes that start in the repetition
+            // and end past its break.
+            const std::size_t length = std::min<std::size_t>(2 + random() % 100, broken);
+            const std::size_t from = broken - 1 - random() % (length - 1);
+            std::string straddling;
+            for (std::size_t i = from; i < from + length && i < bytes.size(); ++i) {
+                char cell[4];
+                std::snprintf(cell, sizeof cell, "%02X ", static_cast<unsigned char>(bytes[i]));
+                straddling += i % 4 == 3 && i != from ? "?? " : cell;
+            }
+            store_.DeleteAll();
+            ResetStore(store_);
+            for (std::size_t i = 0; i < signatures.size(); ++i) {
+                Add("[Unit " + std::to_string(i) + "]", signatures[i], false);
+            }
+            Add("[Straddling]", straddling.substr(0, straddling.size() - 1), false);
+            const SignatureIndex index(store_);
+            MatchScratch scratch;
+            const std::vector<int> expected = ReferenceMatches(store_, BytesOf(bytes));
+            EXPECT_EQ(index.Match(BytesOf(bytes), EntryPointOffset(BytesOf(bytes)), scratch),
+                      expected)
+                << "round " << round << " file " << file;
+            found += expected.size();
+        }
+    }
+    EXPECT_GT(found, 200u);
 }
 
 }  // namespace
