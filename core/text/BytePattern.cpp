@@ -1,6 +1,7 @@
 #include "text/BytePattern.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -28,6 +29,29 @@ bool IsGroupSeparator(char c) {
 }
 
 }  // namespace
+
+// Eight bytes at a time, then the rest one by one.
+bool BytePattern::MatchesAt(const std::uint8_t* bytes) const {
+    const std::size_t size = value.size();
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t have;
+        std::uint64_t bits;
+        std::uint64_t want;
+        std::memcpy(&have, bytes + i, 8);
+        std::memcpy(&bits, mask.data() + i, 8);
+        std::memcpy(&want, value.data() + i, 8);
+        if ((have & bits) != want) {
+            return false;
+        }
+    }
+    for (; i < size; ++i) {
+        if ((bytes[i] & mask[i]) != value[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 ParsedPattern ParseBytePattern(std::string_view signature) {
     ParsedPattern parsed;

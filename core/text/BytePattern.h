@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -14,28 +13,8 @@ struct BytePattern {
     std::vector<std::uint8_t> mask;
 
     std::size_t Size() const { return value.size(); }
-    // Eight bytes at a time, then the rest one by one.
-    bool MatchesAt(const std::uint8_t* bytes) const {
-        const std::size_t size = value.size();
-        std::size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            std::uint64_t have;
-            std::uint64_t bits;
-            std::uint64_t want;
-            std::memcpy(&have, bytes + i, 8);
-            std::memcpy(&bits, mask.data() + i, 8);
-            std::memcpy(&want, value.data() + i, 8);
-            if ((have & bits) != want) {
-                return false;
-            }
-        }
-        for (; i < size; ++i) {
-            if ((bytes[i] & mask[i]) != value[i]) {
-                return false;
-            }
-        }
-        return true;
-    }
+    // Whether the bytes from `bytes` on, Size() of them, match.
+    bool MatchesAt(const std::uint8_t* bytes) const;
 };
 
 enum class PatternFault { None, Empty, OddGroup, NotHex, AllWildcards };
