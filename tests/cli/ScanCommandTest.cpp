@@ -617,10 +617,16 @@ TEST_F(RuvoSigScan, OnATerminalTheProgressLineComesAndGoes) {
         GTEST_SKIP() << "script(1) makes the terminal";
     }
     Put("db.txt", "[A]\nsignature = DE AD BE EF 01 02\nep_only = false\n\n");
-    // Enough bytes for the scan to outlast the first progress line.
+    // Enough bytes for the scan to outlast the first progress line: the
+    // record's anchor every 6 bytes, the two bytes after it varying (a
+    // repetition would be passed over) and never its "01 02".
     std::string bytes;
-    while (bytes.size() < (4 << 20)) {
-        bytes += HexBytes("DE AD BE EF 01");
+    std::uint32_t state = 1;
+    while (bytes.size() < (8 << 20)) {
+        state = state * 1664525u + 1013904223u;
+        bytes += HexBytes("DE AD BE EF");
+        bytes += static_cast<char>(state >> 24);
+        bytes += static_cast<char>(0x80 | (state >> 16));
     }
     for (int i = 0; i < 40; ++i) {
         Put("files/f" + std::to_string(i), bytes);
