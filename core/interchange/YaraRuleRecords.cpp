@@ -94,9 +94,21 @@ private:
     std::size_t at_ = 0;
 };
 
+const YaraString* StringNamed(const YaraRule& rule, const std::string& id) {
+    for (const YaraString& string : rule.strings) {
+        if (string.id == id) {
+            return &string;
+        }
+    }
+    return nullptr;
+}
+
 // What the condition asks of the strings it names.
 struct ConditionForm {
-    std::vector<std::string> strings;  // "$name"
+    // The rule's strings it names (anonymous ones "$" by place, through
+    // `them` or a list), and a name it gives that the rule does not define.
+    std::vector<const YaraString*> strings;
+    std::string undefined;
     bool epOnly = false;
     std::uint64_t lead = 0;  // "??" before the bytes
     // The bytes from the match's start to the end the condition asks for,
@@ -139,7 +151,7 @@ bool ReadOffsetBound(ConditionReader& reader, const std::string& offset, const s
 }
 
 // `for any i in (1..#s) : (BOUND [and BOUND])`.
-bool ReadForAny(ConditionReader& reader, ConditionForm& form) {
+bool ReadForAny(ConditionReader& reader, const YaraRule& rule, ConditionForm& form) {
     std::string i;
     std::string count;
     if (!reader.AcceptAll({"for", "any"}) || !reader.Accept(YaraTokenKind::Identifier, i) ||
@@ -155,7 +167,10 @@ bool ReadForAny(ConditionReader& reader, ConditionForm& form) {
     if (reader.Accept("and") && !ReadOffsetBound(reader, offset, i, form)) {
         return false;
     }
-    form.strings = {"$" + name};
+    form.strings = {StringNamed(rule, "$" + name)};
+    if (form.strings[0] == nullptr) {
+        form.undefined = "$" + name;
+    }
     return reader.Accept(")") && reader.AtEnd();
 }
 
@@ -163,7 +178,7 @@ bool ReadForAny(ConditionReader& reader, ConditionForm& form) {
 bool ReadStringSet(ConditionReader& reader, const YaraRule& rule, ConditionForm& form) {
     if (reader.Accept("them")) {
         for (const YaraString& string : rule.strings) {
-            form.strings.push_back(string.id);
+            form.strings.push_back(&string);
         }
         return true;
     }
@@ -179,7 +194,7 @@ bool ReadStringSet(ConditionReader& reader, const YaraRule& rule, ConditionForm&
         const std::string_view stem = std::string_view(id).substr(0, id.size() - (prefix ? 1 : 0));
         for (const YaraString& string : rule.strings) {
             if (prefix ? string.id.starts_with(stem) : string.id == stem) {
-                form.strings.push_back(string.id);
+                form.strings.push_back(&string);
             }
         }
     } while (reader.Accept(","));
@@ -201,14 +216,17 @@ std::optional<ConditionForm> ReadCondition(const YaraRule& rule) {
     ConditionForm form;
     std::string id;
     if (reader.Accept(YaraTokenKind::StringId, id) && id.back() != '*' && id != "$") {
-        form.strings = {id};
+        form.strings = {StringNamed(rule, id)};
+        if (form.strings[0] == nullptr) {
+            form.undefined = id;
+        }
         if (reader.AtEnd() || ReadAtEntryPoint(reader, form)) {
             return form;
         }
         return std::nullopt;
     }
     reader.Return(0);
-    if (ReadForAny(reader, form)) {
+    if (ReadForAny(reader, rule, form)) {
         return form;
     }
     reader.Return(0);
@@ -327,15 +345,6 @@ std::string TitleRefusal(const std::string& title) {
     return "";
 }
 
-const YaraString* StringNamed(const YaraRule& rule, const std::string& id) {
-    for (const YaraString& string : rule.strings) {
-        if (string.id == id) {
-            return &string;
-        }
-    }
-    return nullptr;
-}
-
 // The record of one string under the condition's bounds, or the refusal.
 std::string RecordOf(const YaraString& string, const ConditionForm& form, YaraRecord& record) {
     if (string.kind != YaraString::Kind::Hex) {
@@ -390,15 +399,14 @@ YaraRuleRecords RecordsOfYaraRule(const YaraRule& rule) {
             "N of them)";
         return out;
     }
+    if (!form->undefined.empty()) {
+        out.refusal = "its condition names " + form->undefined + ", which it does not define";
+        return out;
+    }
     const std::string title = Title(rule);
     out.refusal = TitleRefusal(title);
-    for (const std::string& id : form->strings) {
+    for (const YaraString* string : form->strings) {
         if (!out.refusal.empty()) {
-            break;
-        }
-        const YaraString* string = StringNamed(rule, id);
-        if (string == nullptr) {
-            out.refusal = "its condition names " + id + ", which it does not define";
             break;
         }
         YaraRecord record;

@@ -65,6 +65,8 @@ TEST(YaraRuleRecords, TheMappedConditionsGiveTheirRecords) {
          {"refused: its condition is not one a record can hold ($s, $s at pe.entry_point, or "
           "any, all or N of them)"}},
         {Rule("    $x1 = { 01 }\n    $x2 = { 02 }", "all of ($x*)"), {"[R]|01|any", "[R]|02|any"}},
+        // Anonymous strings, each its own record.
+        {Rule("    $ = { 01 }\n    $ = { 02 }", "any of them"), {"[R]|01|any", "[R]|02|any"}},
         // Jumps of one length, and comments inside the hex string.
         {Rule("    $s = { 01 [3] 02 [2-2] 03 // end\n /* more */ 04 }", "$s"),
          {"[R]|01 ?? ?? ?? 02 ?? ?? 03 04|any"}},
@@ -123,6 +125,7 @@ TEST(YaraRuleRecords, EverythingElseIsRefusedWithItsReason) {
         {Rule(hex, "2 of them"), {other}},
         {Rule(hex, "none of them"), {other}},
         {Rule(hex, "$s at pe.entry_point + 1.5"), {other}},
+        {Rule(hex, "$t"), {"refused: its condition names $t, which it does not define"}},
         {"rule R { condition: pe.number_of_sections == 2 }", {other}},
         {"global rule R { strings: $s = { 01 } condition: $s }",
          {"refused: a global rule: every other rule takes on its condition"}},
