@@ -1,12 +1,10 @@
 #include "interchange/ImportYara.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "files/UniqueFd.h"
+#include "files/FileMapping.h"
 #include "interchange/YaraRuleRecords.h"
 #include "interchange/YaraSyntax.h"
 #include "interchange/YaraValidation.h"
@@ -17,30 +15,24 @@ namespace {
 
 // The whole file, or why not.
 bool ReadWhole(const std::string& path, std::string& text, std::string& problem) {
-    const UniqueFd file = OpenRegularFileForReading(path.c_str());
-    if (!file.IsValid()) {
-        problem = "cannot be opened as a file (" + std::string(std::strerror(errno)) + ")";
+    FileMapping file;
+    switch (file.Open(path)) {
+        case FileMapping::Outcome::NotRegular:
+            problem = "is not a regular file";
+            return false;
+        case FileMapping::Outcome::Failed:
+            problem = "cannot be opened (" + std::string(std::strerror(file.Error())) + ")";
+            return false;
+        case FileMapping::Outcome::Mapped:
+            break;
+    }
+    const std::span<const std::uint8_t> bytes = file.Bytes();
+    text.resize(bytes.size());
+    if (!FileMapping::Read([&] { std::copy(bytes.begin(), bytes.end(), text.begin()); })) {
+        problem = "changed while it was read";
         return false;
     }
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            problem = "cannot be read (" + std::string(std::strerror(errno)) + ")";
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-bool IsYaraNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return true;
 }
 
 YaraPlace PlaceOfOffset(std::string_view text, std::size_t offset) {

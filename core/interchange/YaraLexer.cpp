@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/NumberText.h"
+
 namespace {
 
 bool IsIdentifierStart(char c) {
@@ -10,13 +12,6 @@ bool IsIdentifierStart(char c) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-    if (IsDigit(c)) {
-        return c - '0';
-    }
-    return (c | 0x20) - 'a' + 10;
 }
 
 std::string Shown(char c) {
@@ -262,7 +257,8 @@ std::string UnquotedYaraText(std::string_view quoted) {
         const char e = inner[++i];
         if (e == 'x' && i + 2 < inner.size() && IsYaraHexDigit(inner[i + 1]) &&
             IsYaraHexDigit(inner[i + 2])) {
-            text.push_back(static_cast<char>(HexValue(inner[i + 1]) * 16 + HexValue(inner[i + 2])));
+            text.push_back(
+                static_cast<char>(DigitValue(inner[i + 1]) * 16 + DigitValue(inner[i + 2])));
             i += 2;
             continue;
         }

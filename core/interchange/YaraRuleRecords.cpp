@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "store/SignatureRecord.h"
+#include "text/AnsiText.h"
 #include "text/BytePattern.h"
 #include "text/Limits.h"
+#include "text/NumberText.h"
 
 namespace {
 
@@ -27,10 +29,8 @@ std::optional<std::uint64_t> NumberValue(std::string_view text) {
     }
     std::uint64_t value = 0;
     for (const char c : text) {
-        const int digit = c >= '0' && c <= '9' ? c - '0'
-                          : IsYaraHexDigit(c)  ? (c | 0x20) - 'a' + 10
-                                               : -1;
-        if (digit < 0 || static_cast<std::uint64_t>(digit) >= base) {
+        const int digit = DigitValue(c);
+        if (static_cast<std::uint64_t>(digit) >= base) {
             return std::nullopt;
         }
         value = std::min(value * base + static_cast<std::uint64_t>(digit), kNumberCap);
@@ -296,11 +296,7 @@ HexCells CellsOf(std::string_view hex) {
             SkipHexComment(hex, at);
         } else if ((IsYaraHexDigit(c) || c == '?') && at + 1 < hex.size() &&
                    (IsYaraHexDigit(hex[at + 1]) || hex[at + 1] == '?')) {
-            std::string cell = {c, hex[at + 1]};
-            for (char& digit : cell) {
-                digit = digit >= 'a' && digit <= 'f' ? static_cast<char>(digit - 'a' + 'A') : digit;
-            }
-            out.cells.push_back(std::move(cell));
+            out.cells.push_back({AnsiToUpper(c), AnsiToUpper(hex[at + 1])});
             at += 2;
         } else if (c == '[') {
             ++at;

@@ -88,7 +88,7 @@ TEST_F(YaraImport, AFileThatCannotBeReadSaysSo) {
     EXPECT_NE(missing.problem.find("cannot be opened"), std::string::npos);
     EXPECT_EQ(missing.problemAt.line, 0);
     const YaraImportResult folder = ImportYaraRules(store_, recordCounter_, dir_.Path());
-    EXPECT_FALSE(folder.problem.empty());
+    EXPECT_EQ(folder.problem, "is not a regular file");
 }
 
 TEST_F(YaraImport, RecordsAreNumberedOnAndDuplicatesCounted) {
