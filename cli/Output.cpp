@@ -29,5 +29,14 @@ int WriteDatabaseOutput(const SignatureStore& store, const std::string& outPath)
         }
         return 0;
     }
-    return PrintOutput(FormatDatabase(store));
+    // A terminal is shown the text escaped, which needs it whole; anything else gets the
+    // records as they are formatted, with no copy of the database in memory.
+    if (::isatty(STDOUT_FILENO) != 0) {
+        return PrintOutput(FormatDatabase(store));
+    }
+    errno = 0;
+    if (std::fflush(stdout) != 0 || !WriteDatabaseTo(STDOUT_FILENO, store)) {
+        return CannotWrite("to standard output", errno != 0 ? errno : EIO);
+    }
+    return 0;
 }

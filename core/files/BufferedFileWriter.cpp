@@ -32,6 +32,8 @@ void BufferedFileWriter::Attach(int fd) {
     Close();
     error_ = 0;
     fd_ = fd;
+    // Room for a block and the text that passes it, so the buffer never moves as it fills.
+    buffer_.reserve(2 * kFlushAt);
 }
 
 void BufferedFileWriter::Write(std::string_view text) {

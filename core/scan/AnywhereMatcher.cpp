@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -153,6 +155,7 @@ AnywhereMatcher::AnywhereMatcher(std::vector<const BytePattern*> patterns)
         }
     }
     AddGroups(anchored);
+    SetPairHeads();
 }
 
 void AnywhereMatcher::AddGroups(std::vector<Anchored>& anchored) {
@@ -225,6 +228,56 @@ void AnywhereMatcher::SetHead(Group& group, std::span<const Member> members) con
         mask &= static_cast<std::uint8_t>(~differ);
         group.headMask |= std::uint64_t{mask} << (8 * r);
         group.headValue |= std::uint64_t{static_cast<std::uint8_t>(first & mask)} << (8 * r);
+    }
+}
+
+// The bits both heads fix alike: what any bytes either head accepts have.
+AnywhereMatcher::Head AnywhereMatcher::CommonHead(const Head& a, const Head& b) {
+    const std::uint64_t mask = a.mask & b.mask & ~(a.value ^ b.value);
+    return {mask, a.value & mask};
+}
+
+void AnywhereMatcher::SetPairHeads() {
+    // What a hit at a pair tries: the pair's group and its first byte's.
+    std::vector<std::pair<Head, std::uint32_t>> heads;
+    for (std::uint32_t pair = 0; pair < kByteKeys; ++pair) {
+        if (anchorPairs_[pair] == 0) {
+            continue;
+        }
+        std::optional<Head> head;
+        for (const std::uint32_t key : {pair, kByteKeys + (pair & 0xFF)}) {
+            for (std::uint32_t g = groupsOf_[key]; g < groupsOf_[key + 1]; ++g) {
+                const Head own{groups_[g].headMask, groups_[g].headValue};
+                head = head ? CommonHead(*head, own) : own;
+            }
+        }
+        heads.push_back({head.value_or(Head{}), pair});
+    }
+    // Alike heads side by side, so that those sharing a place keep most bits.
+    std::sort(heads.begin(), heads.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first.mask, a.first.value) < std::tie(b.first.mask, b.first.value);
+    });
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        distinct += i == 0 || heads[i].first.mask != heads[i - 1].first.mask ||
+                    heads[i].first.value != heads[i - 1].first.value;
+    }
+    // Place 0 says no anchor; runs of alike heads are dealt out over the rest.
+    constexpr std::size_t kPlaces = 255;
+    const std::size_t perPlace = (distinct + kPlaces - 1) / kPlaces;
+    pairHeads_.assign(kPlaces + 1, {});
+    std::vector<bool> used(kPlaces + 1, false);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        if (i > 0 && (heads[i].first.mask != heads[i - 1].first.mask ||
+                      heads[i].first.value != heads[i - 1].first.value)) {
+            ++run;
+        }
+        const std::size_t place = 1 + run / std::max<std::size_t>(perPlace, 1);
+        pairHeads_[place] =
+            used[place] ? CommonHead(pairHeads_[place], heads[i].first) : heads[i].first;
+        used[place] = true;
+        anchorPairs_[heads[i].second] = static_cast<std::uint8_t>(place);
     }
 }
 
@@ -338,16 +391,29 @@ void AnywhereMatcher::Match(std::span<const std::uint8_t> file, AnywhereScratch&
             at += 8;
             continue;
         }
-        // Bit k for a hit at at + k (the table holds 0 or 1).
-        const unsigned found = h[0] | h[1] << 1 | h[2] << 2 | h[3] << 3 | h[4] << 4 | h[5] << 5 |
-                               h[6] << 6 | h[7] << 7;
+        // Bit k for a hit at at + k.
+        const unsigned found = unsigned{h[0] != 0} | unsigned{h[1] != 0} << 1 |
+                               unsigned{h[2] != 0} << 2 | unsigned{h[3] != 0} << 3 |
+                               unsigned{h[4] != 0} << 4 | unsigned{h[5] != 0} << 5 |
+                               unsigned{h[6] != 0} << 6 | unsigned{h[7] != 0} << 7;
         // The first position not passed over inside a long run.
         std::size_t next = at;
         for (unsigned bits = found; bits != 0; bits &= bits - 1) {
             const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(bits));
-            if (hit >= next) {
-                next = TryGroups(file, hit, scratch);
+            if (hit < next) {
+                continue;
             }
+            // Most hits end here. Inside a run of one byte value the groups
+            // are tried all the same, so that the run is passed over.
+            if (hit + 8 <= size) {
+                const std::uint64_t eight = Load64(bytes + hit);
+                const Head& head = pairHeads_[anchorPairs[eight & 0xFFFF]];
+                if ((eight & head.mask) != head.value &&
+                    eight != (eight & 0xFF) * 0x0101010101010101u) {
+                    continue;
+                }
+            }
+            next = TryGroups(file, hit, scratch);
         }
         at = std::max(next, at + 8);
     }

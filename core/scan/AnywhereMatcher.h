@@ -41,7 +41,8 @@ struct AnywhereScratch {
 // Each pattern is found through an anchor: the pair of adjacent fixed bytes
 // that is rarest in executables (or, lacking a pair, its rarest fixed or
 // half-fixed byte). One pass over the file looks every position's two bytes
-// up in a 64 KiB table of anchors; only where one is hit is more done.
+// up in a 64 KiB table of anchors; only where one is hit is more done, and a
+// hit whose eight bytes differ from the bits its groups all fix ends there.
 // Patterns with the same anchor form a group: the bits all of them fix in
 // the eight bytes from the anchor are compared at once, and then a few bytes
 // around the anchor, each through a table from its value to the members that
@@ -127,8 +128,20 @@ private:
     std::vector<const BytePattern*> patterns_;
     std::size_t reach_ = 0;  // the longest pattern
 
-    // Non-zero for the pairs (first byte low) at which some anchor is hit.
+    // The bits of the eight bytes from a hit that every group tried there
+    // fixes alike: a hit whose bytes differ from them is passed over at once.
+    struct Head {
+        std::uint64_t mask = 0;
+        std::uint64_t value = 0;
+    };
+    static Head CommonHead(const Head& a, const Head& b);
+    void SetPairHeads();
+
+    // For the pairs (first byte low) at which some anchor is hit, the place
+    // of their head in pairHeads_; 0 for the others. Pairs share a place
+    // when there are more heads than places, with the bits all of them fix alike.
     std::vector<std::uint8_t> anchorPairs_ = std::vector<std::uint8_t>(0x10000, 0);
+    std::vector<Head> pairHeads_;
     // Groups by key: those of pair p are [groupsOf_[p], groupsOf_[p + 1]),
     // those of byte b follow at 0x10000 + b.
     std::vector<std::uint32_t> groupsOf_;

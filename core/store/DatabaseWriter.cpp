@@ -15,6 +15,10 @@ bool SaveDatabase(const std::string& path, const SignatureStore& store) {
     return WriteStoreFile(path, store, "", FormatRecord, "");
 }
 
+bool WriteDatabaseTo(int fd, const SignatureStore& store) {
+    return WriteStoreTo(fd, store, "", FormatRecord, "");
+}
+
 std::string FormatDatabase(const SignatureStore& store) {
     return FormatStoreText(store, "", FormatRecord, "");
 }

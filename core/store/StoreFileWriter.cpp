@@ -1,5 +1,11 @@
 #include "store/StoreFileWriter.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "files/BufferedFileWriter.h"
+
 namespace {
 
 // Gives `appendTo` the header, each record's text in store order, and the
@@ -31,6 +37,24 @@ bool WriteStoreFile(const std::string& path, const SignatureStore& store, std::s
     EmitStoreText(store, header, format, trailer,
                   [&](const auto& append) { file.WriteWith(append); });
     return file.Commit();
+}
+
+bool WriteStoreTo(int fd, const SignatureStore& store, std::string_view header,
+                  RecordFormatter format, std::string_view trailer) {
+    // The writer closes what it writes to; the caller's descriptor stays open.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        return false;
+    }
+    BufferedFileWriter out;
+    out.Attach(own);
+    EmitStoreText(store, header, format, trailer,
+                  [&](const auto& append) { out.WriteWith(append); });
+    if (!out.Close()) {
+        errno = out.Error();
+        return false;
+    }
+    return true;
 }
 
 std::string FormatStoreText(const SignatureStore& store, std::string_view header,

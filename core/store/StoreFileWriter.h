@@ -17,6 +17,12 @@ bool WriteStoreFile(const std::string& path, const SignatureStore& store, std::s
                     RecordFormatter format, std::string_view trailer,
                     AtomicFileWriter::Links links = AtomicFileWriter::Links::Follow);
 
+// Writes the same bytes to the open descriptor `fd` (a pipe, say), which
+// stays open, in large blocks as they are formatted. False, with errno saying
+// why, when a write failed.
+bool WriteStoreTo(int fd, const SignatureStore& store, std::string_view header,
+                  RecordFormatter format, std::string_view trailer);
+
 // The bytes WriteStoreFile writes, in memory.
 std::string FormatStoreText(const SignatureStore& store, std::string_view header,
                             RecordFormatter format, std::string_view trailer);

@@ -201,6 +201,59 @@ TEST_F(SignatureIndexTest, FilesBuiltAgainstASharedAnchorFindWhatTheReferenceFin
     EXPECT_GT(found, 100u);
 }
 
+// More anchors than the filter has places for their heads, so that places are
+// shared, with bytes that break a head just past the anchor, half-fixed
+// anchors beside pairs of the same first byte, and copies cut by the file's
+// end: what the index finds is what the reference finds.
+TEST_F(SignatureIndexTest, ManyAnchorsWithNearMissesFindWhatTheReferenceFinds) {
+    std::mt19937 random(31);
+    const std::string hex = "0123456789ABCDEF";
+    std::vector<std::string> signatures;
+    for (int i = 0; i < 900; ++i) {
+        std::string text;
+        const int length = 3 + static_cast<int>(random() % 10);
+        for (int k = 0; k < length; ++k) {
+            const int kind = static_cast<int>(random() % 10);
+            const char high = hex[random() % 16];
+            const char low = hex[random() % 16];
+            text += k == 0 ? "" : " ";
+            text += kind == 0   ? std::string("??")
+                    : kind == 1 ? std::string{high, '?'}
+                                : std::string{high, low};
+        }
+        signatures.push_back(text);
+        Add("[Many " + std::to_string(i) + "]", text, false);
+    }
+    const SignatureIndex index(store_);
+    MatchScratch scratch;
+    std::size_t found = 0;
+    for (int file = 0; file < 16; ++file) {
+        std::string bytes;
+        while (bytes.size() < 20000) {
+            std::string copy = BytesMatching(signatures[random() % signatures.size()], random);
+            if (random() % 2 == 0 && copy.size() > 2) {
+                // A near miss: one byte changed, most often in the eight from the start.
+                copy[random() % std::min<std::size_t>(copy.size(), 8)] ^=
+                    static_cast<char>(1 + random() % 255);
+            }
+            bytes += copy;
+            for (std::size_t junk = random() % 6; junk > 0; --junk) {
+                bytes += static_cast<char>(random());
+            }
+            if (random() % 50 == 0) {
+                bytes += std::string(20 + random() % 40, static_cast<char>(random()));
+            }
+        }
+        bytes += BytesMatching(signatures[random() % signatures.size()], random)
+                     .substr(0, 1 + random() % 6);
+        const std::vector<int> expected = ReferenceMatches(store_, BytesOf(bytes));
+        EXPECT_EQ(index.Match(BytesOf(bytes), EntryPointOffset(BytesOf(bytes)), scratch), expected)
+            << "file " << file;
+        found += expected.size();
+    }
+    EXPECT_GT(found, 2000u);
+}
+
 // Files that repeat a short unit, then break off: records found only across
 // the break, or only in the bytes before the repetition, are found as the
 // reference finds them, whatever the unit's length (one or two anchors a

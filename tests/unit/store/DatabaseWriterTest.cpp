@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 
@@ -99,6 +101,33 @@ TEST_F(DatabaseWriter, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(dir_.File("userdb.txt")), "old content");
     EXPECT_TRUE(OnlyFileIn(dir_.Path(), "userdb.txt"));
+}
+
+TEST_F(DatabaseWriter, ADescriptorGetsTheFilesBytesAndStaysOpen) {
+    // Past the writer's block size, so the text goes out in several writes.
+    for (int i = 0; i < 20000; ++i) {
+        Add("[Record " + std::to_string(i) + "]", "60 E8 " + std::to_string(100000 + i), i % 2);
+    }
+    const int fd = ::open(dir_.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(WriteDatabaseTo(fd, store_));
+    EXPECT_EQ(::write(fd, "end", 3), 3) << "the caller's descriptor stays open";
+    ::close(fd);
+    const std::string text = FormatDatabase(store_);
+    ASSERT_GT(text.size(), std::size_t{1} << 20);
+    EXPECT_EQ(ReadFile(dir_.File("out.txt")), text + "end");
+}
+
+TEST_F(DatabaseWriter, ADescriptorThatTakesNothingIsAFailureWithItsReason) {
+    Add("[A]", "60");
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    errno = 0;
+    EXPECT_FALSE(WriteDatabaseTo(fd, store_));
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(fd);
+    EXPECT_FALSE(WriteDatabaseTo(-1, store_));
+    EXPECT_EQ(errno, EBADF);
 }
 
 }  // namespace
