@@ -6,7 +6,9 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+
 #include <tuple>
+#include "scan/ExecutableBytes.h"
 
 namespace {
 
@@ -47,28 +49,12 @@ bool SameWindow(const std::uint8_t* a, const std::uint8_t* b, std::size_t length
     return Load64(a + length - 8) == Load64(b + length - 8);
 }
 
-// How often a byte value turns up in executables, in relative units: zeros
-// fill headers, padding and data; FF, CC and 90 fill and pad code; some
-// opcode and ModRM bytes are everywhere in x86 code, and some letters in the
-// names and messages of every program.
+// How often a byte value turns up in executables, as a share of their bytes.
 double ByteFrequency(std::uint8_t byte) {
-    static constexpr std::string_view kCommon =
-        "\x01\x02\x03\x04\x08\x0F\x10\x20\x24\x40\x41\x44\x45\x48\x49\x4C\x83\x85\x89"
-        "\x8B\x8D\xC0\xC3\xE8._aeilnorst";
-    switch (byte) {
-        case 0x00:
-            return 64;
-        case 0xFF:
-            return 8;
-        case 0xCC:
-        case 0x90:
-            return 6;
-        default:
-            return kCommon.find(static_cast<char>(byte)) != std::string_view::npos ? 3 : 1;
-    }
+    return kExecutableByteFrequency[byte] / double{kExecutableByteParts};
 }
 
-// How often a pattern byte with this value and mask is met, same units.
+// How often a pattern byte with this value and mask is met, the same way.
 double AcceptedFrequency(std::uint8_t value, std::uint8_t mask) {
     if (mask == 0xFF) {
         return ByteFrequency(value);
@@ -97,10 +83,9 @@ Anchor ChooseAnchor(const BytePattern& pattern) {
             continue;
         }
         const double single = AcceptedFrequency(pattern.value[i], pattern.mask[i]);
-        // A pair costs its chance of a hit, relative to a byte's: 1/256 of
-        // the product in the same units.
+        // A pair's chance, its bytes taken as unrelated.
         if (pattern.mask[i] == 0xFF && i + 1 < pattern.Size() && pattern.mask[i + 1] == 0xFF) {
-            const double pair = single * ByteFrequency(pattern.value[i + 1]) / 256;
+            const double pair = single * ByteFrequency(pattern.value[i + 1]);
             if (pair < bestCost) {
                 bestCost = pair;
                 best = {static_cast<std::uint32_t>(i), true};
@@ -209,25 +194,29 @@ void AnywhereMatcher::AddGroup(std::vector<Member> members) {
     groups_.push_back(group);
 }
 
+// The bits every member fixes alike at `offset` from the anchor: as a
+// value, and a mask of them.
+std::pair<std::uint8_t, std::uint8_t> AnywhereMatcher::CommonBits(std::span<const Member> members,
+                                                                  std::int64_t offset) const {
+    std::uint8_t mask = 0xFF;
+    std::uint8_t differ = 0;
+    std::uint8_t first = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto [value, fixed] =
+            ByteAt(*patterns_[members[i].pattern], offset + members[i].anchorOffset);
+        mask &= fixed;
+        first = i == 0 ? value : first;
+        differ |= value ^ first;
+    }
+    mask &= static_cast<std::uint8_t>(~differ);
+    return {static_cast<std::uint8_t>(first & mask), mask};
+}
+
 void AnywhereMatcher::SetHead(Group& group, std::span<const Member> members) const {
     for (std::size_t r = 0; r < 8; ++r) {
-        std::uint8_t mask = 0xFF;
-        std::uint8_t differ = 0;
-        std::uint8_t first = 0;
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const BytePattern& pattern = *patterns_[members[i].pattern];
-            const std::size_t at = members[i].anchorOffset + r;
-            if (at >= pattern.Size()) {
-                mask = 0;
-                break;
-            }
-            mask &= pattern.mask[at];
-            first = i == 0 ? pattern.value[at] : first;
-            differ |= pattern.value[at] ^ first;
-        }
-        mask &= static_cast<std::uint8_t>(~differ);
+        const auto [value, mask] = CommonBits(members, static_cast<std::int64_t>(r));
         group.headMask |= std::uint64_t{mask} << (8 * r);
-        group.headValue |= std::uint64_t{static_cast<std::uint8_t>(first & mask)} << (8 * r);
+        group.headValue |= std::uint64_t{value} << (8 * r);
     }
 }
 
@@ -281,24 +270,26 @@ void AnywhereMatcher::SetPairHeads() {
     }
 }
 
-std::uint8_t AnywhereMatcher::HeadBits(const Group& group, std::int64_t offset) {
-    return offset >= 0 && offset < 8 ? static_cast<std::uint8_t>(group.headMask >> (8 * offset))
-                                     : std::uint8_t{0};
-}
-
 // Levels: bytes around the anchor, each testing the members that fix it and
 // that no earlier level tests, by a table from the byte's value to those
 // members. The byte fixed by the most members still untested comes first. A
 // hit costs one lookup a level, however many members the group has.
 void AnywhereMatcher::AddLevels(Group& group, std::span<const Member> members,
                                 std::vector<bool>& tested) {
-    // The bits an offset fixes in a member beyond those the head checked.
-    const auto fixedBits = [&](const Member& member, std::int64_t offset) {
-        const auto [value, mask] = ByteAt(*patterns_[member.pattern], offset + member.anchorOffset);
-        return std::popcount(static_cast<std::uint8_t>(mask & ~HeadBits(group, offset)));
-    };
     const auto before = static_cast<std::int64_t>(group.before);
     const auto after = static_cast<std::int64_t>(group.after);
+    // Bits all members fix alike tell no member from another (those of the
+    // head are checked at every hit): a level keyed on them would lead to all.
+    std::vector<std::uint8_t> common;
+    for (std::int64_t offset = -before; offset < after; ++offset) {
+        common.push_back(CommonBits(members, offset).second);
+    }
+    // The bits an offset fixes in a member beyond those.
+    const auto fixedBits = [&](const Member& member, std::int64_t offset) {
+        const auto [value, mask] = ByteAt(*patterns_[member.pattern], offset + member.anchorOffset);
+        return std::popcount(
+            static_cast<std::uint8_t>(mask & ~common[static_cast<std::size_t>(offset + before)]));
+    };
     while (group.levelCount < kMaxLevels) {
         std::int64_t bestOffset = 0;
         std::size_t bestCount = 0;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "text/BytePattern.h"
@@ -107,8 +108,9 @@ private:
 
     void AddGroups(std::vector<Anchored>& anchored);
     void AddGroup(std::vector<Member> members);
+    std::pair<std::uint8_t, std::uint8_t> CommonBits(std::span<const Member> members,
+                                                     std::int64_t offset) const;
     void SetHead(Group& group, std::span<const Member> members) const;
-    static std::uint8_t HeadBits(const Group& group, std::int64_t offset);
     void AddLevels(Group& group, std::span<const Member> members, std::vector<bool>& tested);
     std::size_t TryGroups(std::span<const std::uint8_t> file, std::size_t at,
                           AnywhereScratch& scratch) const;

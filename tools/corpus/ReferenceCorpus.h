@@ -7,7 +7,7 @@
 
 // One file of the reference corpus, as its MANIFEST lists it.
 struct CorpusFile {
-    std::string path;   // under the corpus folder
+    std::string path;   // the corpus folder, the group and the name in it
     std::string group;  // the package or build it comes from
     std::string part;   // "train", "held-out" or "packed"
 };
