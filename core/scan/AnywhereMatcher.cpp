@@ -5,9 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <string_view>
-
 #include <tuple>
+
 #include "scan/ExecutableBytes.h"
 
 namespace {
