@@ -230,6 +230,7 @@ bool AtomicFileWriter::OpenReplacement() {
         return Fail(errno);
     }
     out_.Attach(fd);
+    out_.WriteBehind();
     if (target_.exists) {
         KeepOwner(fd, target_.info);
         if (::fchmod(fd, target_.info.st_mode & 07777) != 0) {

@@ -32,6 +32,8 @@ void BufferedFileWriter::Attach(int fd) {
     Close();
     error_ = 0;
     fd_ = fd;
+    writeBehind_ = false;
+    written_ = 0;
     // Room for a block and the text that passes it, so the buffer never moves as it fills.
     buffer_.reserve(2 * kFlushAt);
 }
@@ -54,6 +56,12 @@ bool BufferedFileWriter::Flush() {
     if (!Failed() && !WriteAll(fd_, buffer_.data(), buffer_.size())) {
         Fail(errno);
     }
+    if (!Failed() && writeBehind_ && !buffer_.empty()) {
+        // Only advice: where the system cannot take it, the sync does it all.
+        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(buffer_.size()),
+                          SYNC_FILE_RANGE_WRITE);
+    }
+    written_ += buffer_.size();
     buffer_.clear();
     return !Failed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ public:
 
     // Takes over an open descriptor.
     void Attach(int fd);
+    // Has the system start writing each block to disk as soon as it is
+    // written (a regular file that will be synced), so that the sync at the
+    // end waits for little more than the last blocks.
+    void WriteBehind() { writeBehind_ = true; }
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
 
@@ -48,5 +53,8 @@ private:
 
     int fd_ = -1;
     int error_ = 0;
+    bool writeBehind_ = false;
+    // Bytes written so far: where the next block starts in the file.
+    std::uint64_t written_ = 0;
     std::string buffer_;
 };
