@@ -250,9 +250,9 @@ void AnywhereMatcher::SetPairHeads() {
         distinct += i == 0 || heads[i].first.mask != heads[i - 1].first.mask ||
                     heads[i].first.value != heads[i - 1].first.value;
     }
-    // Place 0 says no anchor; runs of alike heads are dealt out over the rest.
+    // Place 0 says no anchor; runs of alike heads are dealt out evenly over
+    // the rest, a place to each while there are enough.
     constexpr std::size_t kPlaces = 255;
-    const std::size_t perPlace = (distinct + kPlaces - 1) / kPlaces;
     pairHeads_.assign(kPlaces + 1, {});
     std::vector<bool> used(kPlaces + 1, false);
     std::size_t run = 0;
@@ -261,7 +261,7 @@ void AnywhereMatcher::SetPairHeads() {
                       heads[i].first.value != heads[i - 1].first.value)) {
             ++run;
         }
-        const std::size_t place = 1 + run / std::max<std::size_t>(perPlace, 1);
+        const std::size_t place = 1 + run * kPlaces / std::max(distinct, kPlaces);
         pairHeads_[place] =
             used[place] ? CommonHead(pairHeads_[place], heads[i].first) : heads[i].first;
         used[place] = true;
