@@ -1,28 +1,28 @@
 #include "text/BytePattern.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
 
-// The nibble a character stands for and whether it is fixed; false for a
-// character that is neither a hexadecimal digit nor "?".
-bool ReadNibble(char c, std::uint8_t& value, std::uint8_t& mask) {
-    mask = 0x0F;
-    if (c >= '0' && c <= '9') {
-        value = static_cast<std::uint8_t>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-        value = static_cast<std::uint8_t>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-        value = static_cast<std::uint8_t>(c - 'a' + 10);
-    } else if (c == '?') {
-        value = 0;
-        mask = 0;
-    } else {
-        return false;
+// What a character of a group stands for: its nibble, with kFixed when it is
+// a hexadecimal digit; "?" is 0, any other character kNotNibble.
+constexpr std::uint8_t kFixed = 0x10;
+constexpr std::uint8_t kNotNibble = 0xFF;
+constexpr std::array<std::uint8_t, 256> kNibbles = [] {
+    std::array<std::uint8_t, 256> nibbles{};
+    nibbles.fill(kNotNibble);
+    for (int digit = 0; digit < 10; ++digit) {
+        nibbles['0' + digit] = static_cast<std::uint8_t>(kFixed | digit);
     }
-    return true;
-}
+    for (int letter = 0; letter < 6; ++letter) {
+        nibbles['A' + letter] = static_cast<std::uint8_t>(kFixed | (10 + letter));
+        nibbles['a' + letter] = static_cast<std::uint8_t>(kFixed | (10 + letter));
+    }
+    nibbles['?'] = 0;
+    return nibbles;
+}();
 
 bool IsGroupSeparator(char c) {
     return c == ' ' || c == '\t';
@@ -56,34 +56,36 @@ bool BytePattern::MatchesAt(const std::uint8_t* bytes) const {
 ParsedPattern ParseBytePattern(std::string_view signature) {
     ParsedPattern parsed;
     BytePattern& pattern = parsed.pattern;
-    // Groups of two characters and a blank.
-    pattern.value.reserve(signature.size() / 3 + 1);
-    pattern.mask.reserve(signature.size() / 3 + 1);
+    // Groups of two characters and a blank: room for the most there can be.
+    pattern.value.resize(signature.size() / 3 + 1);
+    pattern.mask.resize(signature.size() / 3 + 1);
+    std::size_t count = 0;
     for (std::size_t at = 0; at < signature.size();) {
         if (IsGroupSeparator(signature[at])) {
             ++at;
             continue;
         }
-        std::size_t end = at;
-        while (end < signature.size() && !IsGroupSeparator(signature[end])) {
-            ++end;
-        }
-        if (end - at != 2) {
+        if (at + 1 == signature.size() || IsGroupSeparator(signature[at + 1]) ||
+            (at + 2 < signature.size() && !IsGroupSeparator(signature[at + 2]))) {
             parsed.fault = PatternFault::OddGroup;
-            return parsed;
+            break;
         }
-        std::uint8_t high = 0;
-        std::uint8_t highMask = 0;
-        std::uint8_t low = 0;
-        std::uint8_t lowMask = 0;
-        if (!ReadNibble(signature[at], high, highMask) ||
-            !ReadNibble(signature[at + 1], low, lowMask)) {
+        const std::uint8_t high = kNibbles[static_cast<std::uint8_t>(signature[at])];
+        const std::uint8_t low = kNibbles[static_cast<std::uint8_t>(signature[at + 1])];
+        if (high == kNotNibble || low == kNotNibble) {
             parsed.fault = PatternFault::NotHex;
-            return parsed;
+            break;
         }
-        pattern.value.push_back(static_cast<std::uint8_t>(high << 4 | low));
-        pattern.mask.push_back(static_cast<std::uint8_t>(highMask << 4 | lowMask));
-        at = end;
+        pattern.value[count] = static_cast<std::uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
+        pattern.mask[count] =
+            static_cast<std::uint8_t>((high & kFixed ? 0xF0 : 0) | (low & kFixed ? 0x0F : 0));
+        ++count;
+        at += 2;
+    }
+    pattern.value.resize(count);
+    pattern.mask.resize(count);
+    if (parsed.fault != PatternFault::None) {
+        return parsed;
     }
     if (pattern.value.empty()) {
         parsed.fault = PatternFault::Empty;

@@ -23,6 +23,15 @@ TEST(BytePattern, ReadsGroupsWildcardsAndFaults) {
         {"60E8", {}, {}, PatternFault::OddGroup},
         {"60 G8", {}, {}, PatternFault::NotHex},
         {"60 -1", {}, {}, PatternFault::NotHex},
+        {"6", {}, {}, PatternFault::OddGroup},
+        {"6 0", {}, {}, PatternFault::OddGroup},
+        {"60 E8 0", {}, {}, PatternFault::OddGroup},
+        {"60 E8 00F", {}, {}, PatternFault::OddGroup},
+        {"60 E8 ?", {}, {}, PatternFault::OddGroup},
+        {"60 \xC3\xA9", {}, {}, PatternFault::NotHex},
+        {"60 9g", {}, {}, PatternFault::NotHex},
+        {"aB cD eF 09", {0xAB, 0xCD, 0xEF, 0x09}, {0xFF, 0xFF, 0xFF, 0xFF}, PatternFault::None},
+        {"E8\t?0", {0xE8, 0x00}, {0xFF, 0x0F}, PatternFault::None},
         {"?? ??", {0, 0}, {0, 0}, PatternFault::AllWildcards},
     };
     for (const Case& c : cases) {
