@@ -8,17 +8,30 @@
 #include <cerrno>
 #include <limits>
 
+#include <sanitizer/asan_interface.h>
+
 #include "files/BusErrorGuard.h"
+#include "files/HugePageMemory.h"
 #include "files/UniqueFd.h"
+
+ReadBuffer::~ReadBuffer() {
+    ASAN_UNPOISON_MEMORY_REGION(data_, capacity_);
+    HugePageMemory::Unmap(data_, capacity_);
+}
 
 std::uint8_t* ReadBuffer::Reserve(std::size_t size) {
     if (size > capacity_) {
-        data_.reset();
+        const std::size_t bytes = HugePageMemory::RoundUp(size);
+        ASAN_UNPOISON_MEMORY_REGION(data_, capacity_);
+        HugePageMemory::Unmap(data_, capacity_);
+        data_ = nullptr;
         capacity_ = 0;
-        data_.reset(new std::uint8_t[size]);
-        capacity_ = size;
+        data_ = static_cast<std::uint8_t*>(HugePageMemory::Map(bytes));
+        capacity_ = bytes;
     }
-    return data_.get();
+    ASAN_UNPOISON_MEMORY_REGION(data_, size);
+    ASAN_POISON_MEMORY_REGION(data_ + size, capacity_ - size);
+    return data_;
 }
 
 FileMapping::~FileMapping() {

@@ -7,14 +7,21 @@
 #include <span>
 #include <string>
 
-// Memory that serves the reads of file after file, grown to the largest.
+// Memory that serves the reads of file after file, grown to the largest, in
+// huge pages. Bytes past those asked for are off limits to AddressSanitizer,
+// so a read past a file's end is caught as it would be at a buffer's end.
 class ReadBuffer {
 public:
-    // Room for `size` bytes, its old contents gone.
+    ReadBuffer() = default;
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    ~ReadBuffer();
+
+    // Room for `size` bytes, its old contents gone; throws std::bad_alloc.
     std::uint8_t* Reserve(std::size_t size);
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    std::uint8_t* data_ = nullptr;
     std::size_t capacity_ = 0;
 };
 

@@ -10,6 +10,8 @@
 
 #include <sys/mman.h>
 
+#include "files/HugePageMemory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define RUVO_ARENA_PER_BLOCK 1
 #elif defined(__has_feature)
@@ -102,28 +104,11 @@ SpareChunks& Spares() {
 }
 
 ChunkHeader* MapChunk(std::size_t bytes) {
-    // One chunk more than needed, then the ends that are off the alignment
-    // are unmapped again.
-    const std::size_t span = bytes + kChunkSize;
-    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = RoundUp(start, kChunkSize);
-    const std::size_t head = aligned - start;
-    if (head != 0) {
-        ::munmap(raw, head);
-    }
-    if (span - head - bytes != 0) {
-        ::munmap(reinterpret_cast<void*>(aligned + bytes), span - head - bytes);
-    }
+    void* chunk = HugePageMemory::Map(bytes);
     // A chunk is filled from its start, so its pages are all wanted; asked
-    // for at once they cost far less than one fault each. Both are hints.
-    void* chunk = reinterpret_cast<void*>(aligned);
-    ::madvise(chunk, bytes, MADV_HUGEPAGE);
+    // for at once they cost far less than one fault each. A hint.
     ::madvise(chunk, bytes, MADV_POPULATE_WRITE);
-    return reinterpret_cast<ChunkHeader*>(aligned);
+    return static_cast<ChunkHeader*>(chunk);
 }
 
 ChunkHeader* NewChunk(std::size_t bytes) {
@@ -142,7 +127,7 @@ void Unref(ChunkHeader* chunk) noexcept {
         chunk->~ChunkHeader();
         usedBytes.fetch_sub(bytes, std::memory_order_relaxed);
         if (bytes != kChunkSize || !Spares().Keep(chunk)) {
-            ::munmap(chunk, bytes);
+            HugePageMemory::Unmap(chunk, bytes);
         }
     }
 }

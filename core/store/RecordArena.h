@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "files/HugePageMemory.h"
+
 // Memory for records and their texts. Blocks are cut in turn from large
 // chunks, each chunk counting the blocks it still holds and going back to
 // the system with its last one: a store of half a million records costs a
@@ -13,7 +15,7 @@ namespace RecordArena {
 
 // A chunk's size, also its alignment: a huge page, so that a chunk
 // faults in at once where the system has transparent huge pages.
-inline constexpr std::size_t kChunkSize = std::size_t{2} << 20;
+inline constexpr std::size_t kChunkSize = HugePageMemory::kHugePage;
 
 // A block of `size` bytes at a multiple of `alignment` (a power of two, at
 // most alignof(std::max_align_t)); throws std::bad_alloc.

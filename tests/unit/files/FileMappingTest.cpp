@@ -118,4 +118,26 @@ TEST(FileMapping, GivenABufferReadsSmallFilesIntoItAndMapsLargeOnes) {
     EXPECT_TRUE(file.Close());
 }
 
+// The buffer is larger than the file it holds; a read past the file's end
+// must still be caught where the tests run under AddressSanitizer.
+TEST(ReadBuffer, BytesPastThoseAskedForAreOffLimits) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only AddressSanitizer sees the bytes' limits";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ReadBuffer buffer;
+    std::uint8_t* bytes = buffer.Reserve(5000);
+    bytes[4999] = 1;
+    EXPECT_DEATH(static_cast<void>(*static_cast<volatile std::uint8_t*>(bytes + 5000)),
+                 "use-after-poison");
+    // Asked for more within the same memory, the bytes are there again; less, they go.
+    bytes = buffer.Reserve(6000);
+    bytes[5999] = 2;
+    EXPECT_EQ(bytes[5999], 2);
+    bytes = buffer.Reserve(10);
+    EXPECT_DEATH(static_cast<void>(*static_cast<volatile std::uint8_t*>(bytes + 10)),
+                 "use-after-poison");
+#endif
+}
+
 }  // namespace
