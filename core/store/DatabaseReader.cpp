@@ -67,7 +67,7 @@ struct ReadPiece {
         }
     }
 
-    std::vector<SignatureRecord*> records;
+    LargeVector<SignatureRecord*> records;
     SignatureOrder bySignature;
     DatabaseReadResult counts;
     std::vector<std::string> rejects;
@@ -161,7 +161,7 @@ private:
             return;
         }
         // Room first, so that the record is never made without a place to go.
-        std::vector<SignatureRecord*>& records = piece_.records;
+        LargeVector<SignatureRecord*>& records = piece_.records;
         if (records.size() == records.capacity()) {
             records.reserve(2 * records.size() + 64);
         }

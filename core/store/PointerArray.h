@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "files/HugePageMemory.h"
 #include "store/HeaderIo.h"
 
 // qsort convention: each argument points at a slot (or a variable) holding an element pointer.
@@ -28,7 +29,7 @@ public:
         if (ownsElements) {
             DeleteAll();
         }
-        delete[] slots_;
+        FreeSlots();
     }
 
     virtual bool LoadHeader() {
@@ -104,13 +105,14 @@ public:
         }
         T** storage = nullptr;
         if (capacity > 0) {
-            storage = new (std::nothrow) T*[static_cast<std::size_t>(capacity)];
-            if (storage == nullptr) {
+            try {
+                storage = SlotAllocator().allocate(static_cast<std::size_t>(capacity));
+            } catch (const std::bad_alloc&) {
                 return false;
             }
             std::copy_n(slots_, count_, storage);
         }
-        delete[] slots_;
+        FreeSlots();
         slots_ = storage;
         capacity_ = capacity;
         return true;
@@ -207,6 +209,14 @@ protected:
         const std::int64_t steps = (std::int64_t{needed} - capacity_ + growBy_ - 1) / growBy_;
         const std::int64_t capacity = capacity_ + steps * growBy_;
         return capacity > INT_MAX ? -1 : static_cast<int>(capacity);
+    }
+
+    // A large store's slots come in huge pages: fewer first touches.
+    using SlotAllocator = HugePageAllocator<T*>;
+    void FreeSlots() noexcept {
+        if (slots_ != nullptr) {
+            SlotAllocator().deallocate(slots_, static_cast<std::size_t>(capacity_));
+        }
     }
 
     T** slots_ = nullptr;

@@ -12,17 +12,9 @@
 
 #include "files/HugePageMemory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RUVO_ARENA_PER_BLOCK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RUVO_ARENA_PER_BLOCK 1
-#endif
-#endif
-
 namespace {
 
-#ifdef RUVO_ARENA_PER_BLOCK
+#ifdef RUVO_ADDRESS_SANITIZER
 
 // Under AddressSanitizer every block is its own allocation, so that a read
 // past a record's texts is caught rather than landing in its neighbour.

@@ -22,7 +22,7 @@ struct NumericKey {
 
 void SortByNumber(SignatureRecord** elements, std::size_t count,
                   std::uint32_t (*keyOf)(const SignatureRecord&)) {
-    std::vector<NumericKey> keys(count);
+    LargeVector<NumericKey> keys(count);
     for (std::size_t i = 0; i < count; ++i) {
         keys[i] = {std::uint64_t{keyOf(*elements[i])} << 32 | i, elements[i]};
     }
@@ -77,9 +77,9 @@ std::uint64_t FoldedWord(const char* text, std::size_t length, std::size_t from)
 }
 
 // The records' keys in the order of a stable sort of the records by text.
-std::vector<TextKey> SortedTextKeys(SignatureRecord* const* elements, std::size_t count,
+LargeVector<TextKey> SortedTextKeys(SignatureRecord* const* elements, std::size_t count,
                                     std::string_view (*textOf)(const SignatureRecord&)) {
-    std::vector<TextKey> keys(count);
+    LargeVector<TextKey> keys(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view text = textOf(*elements[i]);
         TextKey& key = keys[i];
@@ -108,7 +108,7 @@ std::vector<TextKey> SortedTextKeys(SignatureRecord* const* elements, std::size_
 
 void SortByText(SignatureRecord** elements, std::size_t count,
                 std::string_view (*textOf)(const SignatureRecord&)) {
-    const std::vector<TextKey> keys = SortedTextKeys(elements, count, textOf);
+    const LargeVector<TextKey> keys = SortedTextKeys(elements, count, textOf);
     for (std::size_t i = 0; i < count; ++i) {
         elements[i] = keys[i].record;
     }
@@ -172,7 +172,7 @@ void SortRecords(SignatureRecord** records, std::size_t count, RecordSortKey key
 }
 
 SignatureOrder OrderBySignature(SignatureRecord* const* records, std::size_t count) {
-    const std::vector<TextKey> keys = SortedTextKeys(records, count, SignatureKey);
+    const LargeVector<TextKey> keys = SortedTextKeys(records, count, SignatureKey);
     SignatureOrder order;
     order.records.reserve(count);
     order.prefixes.reserve(count);

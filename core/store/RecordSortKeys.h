@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/HugePageMemory.h"
 #include "store/PointerArray.h"
 #include "store/SignatureStore.h"
 
@@ -41,9 +42,9 @@ void SortRecords(SignatureRecord** records, std::size_t count, RecordSortKey key
 // number that orders as the texts do (equal numbers leave it to the texts),
 // and its place among the records given.
 struct SignatureOrder {
-    std::vector<SignatureRecord*> records;
-    std::vector<std::uint64_t> prefixes;
-    std::vector<std::uint32_t> places;
+    LargeVector<SignatureRecord*> records;
+    LargeVector<std::uint64_t> prefixes;
+    LargeVector<std::uint32_t> places;
 };
 SignatureOrder OrderBySignature(SignatureRecord* const* records, std::size_t count);
 

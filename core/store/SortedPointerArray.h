@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "store/PointerArray.h"
@@ -111,7 +112,7 @@ public:
 
     // AddSequence for elements already in the order they take among
     // themselves (equal ones last added first).
-    bool AddSortedSequence(const std::vector<T*>& elements) {
+    bool AddSortedSequence(std::span<T* const> elements) {
         if (this->compare_ == nullptr) {
             return false;
         }

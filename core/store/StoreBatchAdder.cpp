@@ -44,7 +44,7 @@ void StoreBatchAdder::Add(std::unique_ptr<SignatureRecord> record) {
     record.release();
 }
 
-void StoreBatchAdder::AddRead(std::vector<SignatureRecord*>& records, SignatureOrder bySignature) {
+void StoreBatchAdder::AddRead(LargeVector<SignatureRecord*>& records, SignatureOrder bySignature) {
     CloseRun();
     runs_.reserve(runs_.size() + 1);
     pending_.insert(pending_.end(), records.begin(), records.end());
@@ -126,7 +126,7 @@ std::vector<bool> StoreBatchAdder::Accepted(const SignatureOrder& bySignature) c
     }
     // The sort is stable, so each run of equal signatures is in reading
     // order: its first record goes in unless the store holds its signature.
-    const std::vector<SignatureRecord*>& records = bySignature.records;
+    const LargeVector<SignatureRecord*>& records = bySignature.records;
     for (std::size_t first = 0; first < records.size();) {
         std::size_t end = first + 1;
         while (end < records.size() && bySignature.prefixes[end] == bySignature.prefixes[first] &&
@@ -148,7 +148,7 @@ StoreBatchAdder::Outcome StoreBatchAdder::Commit() {
     }
     SignatureOrder bySignature;
     std::vector<bool> accepted;
-    std::vector<SignatureRecord*> taken;
+    LargeVector<SignatureRecord*> taken;
     try {
         bySignature = MergedBySignature();
         accepted = Accepted(bySignature);

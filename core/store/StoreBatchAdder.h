@@ -36,7 +36,7 @@ public:
     // there (OrderBySignature); an empty `bySignature` leaves it to Commit.
     // `records` is emptied once they are taken; when that fails for want of
     // memory, they stay the caller's.
-    void AddRead(std::vector<SignatureRecord*>& records, SignatureOrder bySignature);
+    void AddRead(LargeVector<SignatureRecord*>& records, SignatureOrder bySignature);
 
     // Numbers the records the store takes on from the counter, in reading
     // order, moves them into the store and frees the others.
@@ -61,7 +61,7 @@ private:
 
     SignatureStore& store_;
     std::int32_t& recordCounter_;
-    std::vector<SignatureRecord*> pending_;
+    LargeVector<SignatureRecord*> pending_;
     std::vector<Run> runs_;
     int exceptionsAtStart_;
 };
