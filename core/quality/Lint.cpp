@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "files/HugePageMemory.h"
 #include "quality/HintCheck.h"
 #include "quality/LintRules.h"
 #include "quality/PatternRules.h"
@@ -50,11 +51,11 @@ LintReport LintStore(const SignatureStore& store, const CodeModel& model, double
     }
     std::atomic<bool> stopped{false};
     report.strength.assign(static_cast<std::size_t>(count), {});
-    std::vector<ParsedPattern> patterns(static_cast<std::size_t>(count));
-    std::vector<ShadowRecord> shadowRecords(static_cast<std::size_t>(count));
+    LargeVector<ParsedPattern> patterns(static_cast<std::size_t>(count));
+    LargeVector<ShadowRecord> shadowRecords(static_cast<std::size_t>(count));
     // Each record's findings are kept apart while every core reads records,
     // and joined in store order.
-    std::vector<std::vector<LintFinding>> byRecord(static_cast<std::size_t>(count));
+    LargeVector<std::vector<LintFinding>> byRecord(static_cast<std::size_t>(count));
     ForEachShared(static_cast<std::size_t>(count), 256, 0, [&](std::size_t place) {
         if (progress != nullptr) {
             if (progress->Stopping()) {

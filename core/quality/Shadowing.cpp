@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "files/HugePageMemory.h"
 #include "tasks/SharedWork.h"
 
 namespace {
@@ -39,7 +40,7 @@ std::uint32_t PairAt(const BytePattern& pattern, std::size_t i) {
     return pattern.value[i] | std::uint32_t{pattern.value[i + 1]} << 8;
 }
 
-Key KeyOf(const BytePattern& pattern, const std::vector<std::uint32_t>& pairCounts) {
+Key KeyOf(const BytePattern& pattern, const LargeVector<std::uint32_t>& pairCounts) {
     Key best;
     for (std::size_t i = 0; i + 1 < pattern.Size(); ++i) {
         if (Fixed(pattern, i) && Fixed(pattern, i + 1) &&
@@ -105,12 +106,12 @@ std::pair<std::uint16_t, std::uint16_t> TwoBytes(const BytePattern& pattern, std
 
 }  // namespace
 
-std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
+std::vector<ShadowedPair> FindShadowed(std::span<const ShadowRecord> records,
                                        std::size_t keepPerRecord, std::vector<int>* totals) {
     if (totals != nullptr) {
         totals->assign(records.size(), 0);
     }
-    std::vector<std::uint32_t> pairCounts(kByteKeys, 0);
+    LargeVector<std::uint32_t> pairCounts(kByteKeys, 0);
     for (const ShadowRecord& record : records) {
         for (std::size_t i = 0; record.pattern != nullptr && i + 1 < record.pattern->Size(); ++i) {
             if (Fixed(*record.pattern, i) && Fixed(*record.pattern, i + 1)) {
@@ -118,13 +119,13 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
             }
         }
     }
-    std::vector<Key> keys(records.size());
+    LargeVector<Key> keys(records.size());
     ForEachShared(records.size(), 1024, 0, [&](std::size_t i) {
         if (records[i].pattern != nullptr) {
             keys[i] = KeyOf(*records[i].pattern, pairCounts);
         }
     });
-    std::vector<Keyed> byKey;
+    LargeVector<Keyed> byKey;
     std::vector<int> keyless;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (records[i].pattern == nullptr) {
@@ -144,7 +145,7 @@ std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
         return a.key != b.key ? a.key < b.key : a.record < b.record;
     });
     // The records of key k are byKey[starts[k] .. starts[k + 1]).
-    std::vector<std::uint32_t> starts(kByteKeys + 256 + 1, 0);
+    LargeVector<std::uint32_t> starts(kByteKeys + 256 + 1, 0);
     for (const Keyed& entry : byKey) {
         ++starts[entry.key + 1];
     }

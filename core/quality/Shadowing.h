@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pe/SearchPlace.h"
@@ -33,6 +34,6 @@ bool Shadows(const ShadowRecord& a, const ShadowRecord& b);
 // otherwise give pairs by the billion); `totals`, when given, gets how many
 // records shadow each. Records are indexed by a pair of fixed bytes (or
 // one), so that only records sharing bytes with a record are compared with it.
-std::vector<ShadowedPair> FindShadowed(const std::vector<ShadowRecord>& records,
+std::vector<ShadowedPair> FindShadowed(std::span<const ShadowRecord> records,
                                        std::size_t keepPerRecord = SIZE_MAX,
                                        std::vector<int>* totals = nullptr);
