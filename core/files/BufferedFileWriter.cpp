@@ -34,14 +34,13 @@ void BufferedFileWriter::Attach(int fd) {
     fd_ = fd;
     writeBehind_ = false;
     written_ = 0;
-    // Room for a block and the text that passes it, so the buffer never moves as it fills.
-    buffer_.reserve(2 * kFlushAt);
 }
 
 void BufferedFileWriter::Write(std::string_view text) {
     if (fd_ < 0 || Failed()) {
         return;
     }
+    Reserve();
     buffer_.append(text);
     if (buffer_.size() >= kFlushAt) {
         Flush();
@@ -58,8 +57,10 @@ bool BufferedFileWriter::Flush() {
     }
     if (!Failed() && writeBehind_ && !buffer_.empty()) {
         // Only advice: where the system cannot take it, the sync does it all.
+        const int error = errno;
         ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(buffer_.size()),
                           SYNC_FILE_RANGE_WRITE);
+        errno = error;
     }
     written_ += buffer_.size();
     buffer_.clear();

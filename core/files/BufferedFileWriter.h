@@ -31,6 +31,7 @@ public:
         if (fd_ < 0 || Failed()) {
             return;
         }
+        Reserve();
         append(buffer_);
         if (buffer_.size() >= kFlushAt) {
             Flush();
@@ -50,6 +51,12 @@ private:
     static constexpr std::size_t kFlushAt = 1 << 20;
 
     void Fail(int error);
+    // Room for a block and the text that passes it, so the buffer never moves as it fills.
+    void Reserve() {
+        if (buffer_.capacity() < 2 * kFlushAt) {
+            buffer_.reserve(2 * kFlushAt);
+        }
+    }
 
     int fd_ = -1;
     int error_ = 0;

@@ -8,11 +8,18 @@
 #include <cerrno>
 #include <limits>
 
-#include <sanitizer/asan_interface.h>
-
 #include "files/BusErrorGuard.h"
 #include "files/HugePageMemory.h"
 #include "files/UniqueFd.h"
+
+#ifdef RUVO_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) \
+    (static_cast<void>(address), static_cast<void>(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) \
+    (static_cast<void>(address), static_cast<void>(size))
+#endif
 
 ReadBuffer::~ReadBuffer() {
     ASAN_UNPOISON_MEMORY_REGION(data_, capacity_);

@@ -15,10 +15,14 @@ std::size_t RoundUp(std::size_t bytes) {
 }
 
 void* Map(std::size_t bytes) {
-    // One huge page more than needed, then the ends off the alignment are unmapped again.
+    if (bytes == 0) {
+        return nullptr;
+    }
+    bytes = RoundUp(bytes);
     if (bytes > SIZE_MAX - kHugePage) {
         throw std::bad_alloc();
     }
+    // One huge page more than needed, then the ends off the alignment are unmapped again.
     const std::size_t span = bytes + kHugePage;
     void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) {
@@ -41,7 +45,7 @@ void* Map(std::size_t bytes) {
 
 void Unmap(void* memory, std::size_t bytes) noexcept {
     if (memory != nullptr) {
-        ::munmap(memory, bytes);
+        ::munmap(memory, (bytes + kHugePage - 1) / kHugePage * kHugePage);
     }
 }
 

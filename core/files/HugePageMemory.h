@@ -21,11 +21,12 @@ namespace HugePageMemory {
 
 inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// `bytes` rounded up to whole huge pages.
+// `bytes` rounded up to whole huge pages; throws std::bad_alloc past the largest.
 std::size_t RoundUp(std::size_t bytes);
-// Memory of `bytes`, a multiple of kHugePage; throws std::bad_alloc.
+// Memory of `bytes` rounded up to whole huge pages; null for none; throws
+// std::bad_alloc.
 void* Map(std::size_t bytes);
-// Gives back memory from Map with its size; null is ignored.
+// Gives back memory from Map with the size it was asked for; null is ignored.
 void Unmap(void* memory, std::size_t bytes) noexcept;
 
 }  // namespace HugePageMemory
@@ -62,13 +63,21 @@ struct HugePageAllocator {
         return true;
     }
 
+    // Whether arrays of `count` and of `other` elements take the same memory,
+    // so that one can become the other in place.
+    static bool SameMemory(std::size_t count, std::size_t other) {
+        return InHugePages(count) && InHugePages(other) &&
+               HugePageMemory::RoundUp(count * sizeof(T)) ==
+                   HugePageMemory::RoundUp(other * sizeof(T));
+    }
+
 private:
     static bool InHugePages(std::size_t count) {
 #ifdef RUVO_ADDRESS_SANITIZER
         static_cast<void>(count);
         return false;
 #else
-        return count >= HugePageMemory::kHugePage / 2 / sizeof(T);
+        return count > 0 && count >= HugePageMemory::kHugePage / 2 / sizeof(T);
 #endif
     }
 };

@@ -103,6 +103,12 @@ public:
         if (capacity < count_) {
             return false;
         }
+        // Within the huge pages the slots have, they grow or shrink in place.
+        if (slots_ != nullptr && SlotAllocator::SameMemory(static_cast<std::size_t>(capacity_),
+                                                           static_cast<std::size_t>(capacity))) {
+            capacity_ = capacity;
+            return true;
+        }
         T** storage = nullptr;
         if (capacity > 0) {
             try {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "files/HugePageMemory.h"
 #include "files/MappedFile.h"
 #include "files/UniqueFd.h"
 #include "support/TempDir.h"
@@ -121,10 +122,9 @@ TEST(FileMapping, GivenABufferReadsSmallFilesIntoItAndMapsLargeOnes) {
 // The buffer is larger than the file it holds; a read past the file's end
 // must still be caught where the tests run under AddressSanitizer.
 TEST(ReadBuffer, BytesPastThoseAskedForAreOffLimits) {
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef RUVO_ADDRESS_SANITIZER
     GTEST_SKIP() << "only AddressSanitizer sees the bytes' limits";
 #else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ReadBuffer buffer;
     std::uint8_t* bytes = buffer.Reserve(5000);
     bytes[4999] = 1;

@@ -26,6 +26,12 @@ TEST(HugePageMemory, MemoryIsAlignedWritableAndGivenBack) {
     EXPECT_EQ(bytes[0] + bytes[2 * kHuge - 1], 3);
     HugePageMemory::Unmap(bytes, 2 * kHuge);
     HugePageMemory::Unmap(nullptr, kHuge);
+    // Sizes round up to whole huge pages, in both directions.
+    EXPECT_EQ(HugePageMemory::Map(0), nullptr);
+    auto* one = static_cast<std::uint8_t*>(HugePageMemory::Map(1));
+    one[kHuge - 1] = 3;
+    EXPECT_EQ(one[kHuge - 1], 3);
+    HugePageMemory::Unmap(one, 1);
 }
 
 // A vector growing from a few elements past half a huge page moves from the

@@ -374,4 +374,31 @@ TEST_F(HeaderFile, ACapacityBelowTheCountIsRefused) {
     }
 }
 
+// A large array grows a few slots at a time within the memory it has and
+// beyond it, and shrinks back, its elements where they were all along.
+TEST(PointerArray, ALargeArrayGrowsAndShrinksKeepingItsElements) {
+    Items items;
+    CPointerArray<Item> array;
+    array.SetGrowBy(1000);
+    std::vector<Item*> added;
+    for (int i = 0; i < 700000; ++i) {
+        added.push_back(items.Make(i));
+        ASSERT_EQ(array.Add(added.back()), i);
+    }
+    ASSERT_GE(array.GetCapacity(), 700000);
+    for (int i = 0; i < 700000; i += 997) {
+        ASSERT_EQ(array.GetAt(i), added[static_cast<std::size_t>(i)]) << i;
+    }
+    ASSERT_TRUE(array.SetCapacity(700000));
+    EXPECT_FALSE(array.SetCapacity(699999)) << "below the count";
+    for (int i = 699999; i >= 100; --i) {
+        array.RemoveAt(i);
+    }
+    ASSERT_TRUE(array.SetCapacity(100));
+    ASSERT_EQ(array.GetCount(), 100);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(array.GetAt(i), added[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
 }  // namespace
