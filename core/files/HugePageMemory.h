@@ -33,9 +33,8 @@ void Unmap(void* memory, std::size_t bytes) noexcept;
 
 // Allocates arrays of half a huge page or more (the sort keys and record
 // lists of a large database) in whole huge pages, and smaller ones from the
-// heap. Under
-// AddressSanitizer every array comes from the heap, so that a read past one
-// is caught.
+// heap. Under AddressSanitizer every array comes from the heap, so that a
+// read past one is caught.
 template <class T>
 struct HugePageAllocator {
     using value_type = T;
@@ -46,13 +45,13 @@ struct HugePageAllocator {
 
     T* allocate(std::size_t count) {
         if (InHugePages(count)) {
-            return static_cast<T*>(HugePageMemory::Map(HugePageMemory::RoundUp(count * sizeof(T))));
+            return static_cast<T*>(HugePageMemory::Map(count * sizeof(T)));
         }
         return std::allocator<T>().allocate(count);
     }
     void deallocate(T* array, std::size_t count) noexcept {
         if (InHugePages(count)) {
-            HugePageMemory::Unmap(array, HugePageMemory::RoundUp(count * sizeof(T)));
+            HugePageMemory::Unmap(array, count * sizeof(T));
         } else {
             std::allocator<T>().deallocate(array, count);
         }
