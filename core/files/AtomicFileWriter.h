@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "files/BufferedFileWriter.h"
 #include "files/UniqueFd.h"
@@ -41,10 +40,6 @@ public:
 
     bool Open();
     void Write(std::string_view text) { out_.Write(text); }
-    template <class Append>
-    void WriteWith(Append&& append) {
-        out_.WriteWith(std::forward<Append>(append));
-    }
     // Does everything that can fail for want of room or through the disk, so
     // that Commit has only the rename left.
     bool Prepare();

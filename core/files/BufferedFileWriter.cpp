@@ -40,7 +40,16 @@ void BufferedFileWriter::Write(std::string_view text) {
     if (fd_ < 0 || Failed()) {
         return;
     }
-    Reserve();
+    if (text.size() >= kFlushAt) {
+        if (Flush()) {
+            WriteOut(text);
+        }
+        return;
+    }
+    // Room for a block and the text that passes it, so the buffer never moves as it fills.
+    if (buffer_.capacity() < 2 * kFlushAt) {
+        buffer_.reserve(2 * kFlushAt);
+    }
     buffer_.append(text);
     if (buffer_.size() >= kFlushAt) {
         Flush();
@@ -52,19 +61,23 @@ bool BufferedFileWriter::Flush() {
         Fail(EBADF);
         return false;
     }
-    if (!Failed() && !WriteAll(fd_, buffer_.data(), buffer_.size())) {
+    WriteOut(buffer_);
+    buffer_.clear();
+    return !Failed();
+}
+
+void BufferedFileWriter::WriteOut(std::string_view bytes) {
+    if (!Failed() && !WriteAll(fd_, bytes.data(), bytes.size())) {
         Fail(errno);
     }
-    if (!Failed() && writeBehind_ && !buffer_.empty()) {
+    if (!Failed() && writeBehind_ && !bytes.empty()) {
         // Only advice: where the system cannot take it, the sync does it all.
         const int error = errno;
-        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(buffer_.size()),
+        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()),
                           SYNC_FILE_RANGE_WRITE);
         errno = error;
     }
-    written_ += buffer_.size();
-    buffer_.clear();
-    return !Failed();
+    written_ += bytes.size();
 }
 
 bool BufferedFileWriter::Sync() {

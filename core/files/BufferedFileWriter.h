@@ -23,20 +23,9 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
 
+    // Buffers the text; a text of a block's size or more goes out at once, as
+    // it stands, after what was buffered.
     void Write(std::string_view text);
-    // Lets `append` add its text to the buffer itself, with no string of its
-    // own to copy from; flushed as Write flushes.
-    template <class Append>
-    void WriteWith(Append&& append) {
-        if (fd_ < 0 || Failed()) {
-            return;
-        }
-        Reserve();
-        append(buffer_);
-        if (buffer_.size() >= kFlushAt) {
-            Flush();
-        }
-    }
     bool Flush();
     // Flushes and syncs the file to disk.
     bool Sync();
@@ -51,12 +40,9 @@ private:
     static constexpr std::size_t kFlushAt = 1 << 20;
 
     void Fail(int error);
-    // Room for a block and the text that passes it, so the buffer never moves as it fills.
-    void Reserve() {
-        if (buffer_.capacity() < 2 * kFlushAt) {
-            buffer_.reserve(2 * kFlushAt);
-        }
-    }
+    // Writes the bytes where the file stands now, and has the system start on
+    // them where asked to.
+    void WriteOut(std::string_view bytes);
 
     int fd_ = -1;
     int error_ = 0;

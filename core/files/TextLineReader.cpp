@@ -4,34 +4,47 @@
 
 #include <algorithm>
 #include <cerrno>
-
-#include "text/ByteScan.h"
+#include <cstring>
 
 namespace {
-constexpr std::size_t kBufferSize = 1 << 16;
+
+// Large enough that a read costs little beside its bytes, small enough to
+// stay in the core's cache while its lines are parsed.
+constexpr std::size_t kBufferSize = 1 << 18;
+
+const char* FindLf(const char* from, const char* end) {
+    return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
 }
 
-TextLineReader::TextLineReader(int fd, std::size_t maxPiece)
+}  // namespace
+
+TextLineReader::TextLineReader(int fd, std::size_t maxLine)
     : fd_(fd),
-      maxPiece_(maxPiece),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      maxLine_(maxLine),
+      // Room for a whole line, the CR and LF that may end it, and more.
+      buffer_(std::make_unique_for_overwrite<char[]>(std::max(kBufferSize, 2 * (maxLine + 2)))),
+      capacity_(std::max(kBufferSize, 2 * (maxLine + 2))),
       data_(buffer_.get()) {}
 
 TextLineReader::TextLineReader(int fd, std::uint64_t begin, std::optional<std::uint64_t> end,
-                               std::size_t maxPiece)
-    : TextLineReader(fd, maxPiece) {
+                               std::size_t maxLine)
+    : TextLineReader(fd, maxLine) {
     offset_ = begin;
     end_ = end;
 }
 
-TextLineReader::TextLineReader(std::string_view bytes, std::size_t maxPiece)
-    : fd_(-1), maxPiece_(maxPiece), data_(bytes.data()), length_(bytes.size()), ended_(true) {}
+TextLineReader::TextLineReader(std::string_view bytes, std::size_t maxLine)
+    : fd_(-1), maxLine_(maxLine), data_(bytes.data()), length_(bytes.size()), ended_(true) {}
 
 bool TextLineReader::Refill() {
     if (ended_ || fd_ < 0) {
         return false;
     }
-    std::size_t wanted = kBufferSize;
+    const std::size_t kept = length_ - position_;
+    std::memmove(buffer_.get(), buffer_.get() + position_, kept);
+    position_ = 0;
+    length_ = kept;
+    std::size_t wanted = capacity_ - kept;
     if (end_) {
         wanted = *offset_ >= *end_
                      ? 0
@@ -39,8 +52,8 @@ bool TextLineReader::Refill() {
     }
     ssize_t got = 0;
     while (wanted > 0) {
-        got = offset_ ? ::pread(fd_, buffer_.get(), wanted, static_cast<off_t>(*offset_))
-                      : ::read(fd_, buffer_.get(), wanted);
+        got = offset_ ? ::pread(fd_, buffer_.get() + kept, wanted, static_cast<off_t>(*offset_))
+                      : ::read(fd_, buffer_.get() + kept, wanted);
         if (got >= 0 || errno != EINTR) {
             break;
         }
@@ -52,63 +65,58 @@ bool TextLineReader::Refill() {
         ended_ = true;
         return false;
     }
-    position_ = 0;
-    length_ = static_cast<std::size_t>(got);
+    length_ += static_cast<std::size_t>(got);
     return true;
 }
 
-int TextLineReader::Peek() {
-    if (position_ == length_ && !Refill()) {
-        return -1;
+void TextLineReader::SkipLine() {
+    for (;;) {
+        if (const char* lf = FindLf(data_ + position_, data_ + length_)) {
+            position_ = static_cast<std::size_t>(lf - data_) + 1;
+            return;
+        }
+        position_ = length_;
+        if (!Refill()) {
+            return;
+        }
     }
-    return static_cast<unsigned char>(data_[position_]);
 }
 
-bool TextLineReader::NextLine(std::string& line, bool& cut) {
-    if (!Next(line)) {
-        return false;
+bool TextLineReader::NextLine(std::string_view& line, bool& cut) {
+    if (skipping_) {
+        skipping_ = false;
+        SkipLine();
     }
-    cut = line.size() == maxPiece_ && line.back() != '\n';
-    if (cut) {
-        std::string rest;
-        while (rest.empty() || rest.back() != '\n') {
-            if (!Next(rest)) {
-                break;
+    // The bytes that decide a line: past maxLine of them, a CR and an LF
+    // may still end it whole.
+    const std::size_t deciding = maxLine_ + 2;
+    std::size_t searched = 0;
+    for (;;) {
+        const char* const start = data_ + position_;
+        const std::size_t available = length_ - position_;
+        const std::size_t reach = std::min(available, deciding);
+        if (const char* lf = FindLf(start + searched, start + reach)) {
+            std::size_t size = static_cast<std::size_t>(lf - start);
+            position_ += size + 1;
+            if (size > 0 && start[size - 1] == '\r') {
+                --size;
             }
+            cut = size > maxLine_;
+            line = std::string_view(start, std::min(size, maxLine_));
+            return true;
         }
-        line.pop_back();
-    }
-    return true;
-}
-
-bool TextLineReader::Next(std::string& piece) {
-    piece.clear();
-    while (piece.size() < maxPiece_) {
-        if (position_ == length_ && !Refill()) {
-            break;
-        }
-        // Copy the run up to the next CR or LF (or the piece's end) at once.
-        const char* start = data_ + position_;
-        const std::size_t available = std::min(length_ - position_, maxPiece_ - piece.size());
-        const char* const end = start + available;
-        const char* stop = start + FindFirstByteOf(std::string_view(start, available), "\n\r");
-        piece.append(start, stop);
-        position_ += static_cast<std::size_t>(stop - start);
-        if (stop == end) {
+        searched = reach;
+        if (available < deciding && Refill()) {
             continue;
         }
-        // Taken before Peek, which may refill the buffer under `stop`.
-        const char found = *stop;
-        ++position_;
-        if (found == '\r' && Peek() == '\n') {
-            ++position_;
-            piece.push_back('\n');
-            break;
+        // No LF within reach: a line too long, or the file's last.
+        if (available == 0) {
+            return false;
         }
-        piece.push_back(found);
-        if (found == '\n') {
-            break;
-        }
+        cut = available > maxLine_;
+        line = std::string_view(data_ + position_, std::min(available, maxLine_));
+        position_ += reach;
+        skipping_ = available >= deciding;
+        return true;
     }
-    return !piece.empty();
 }

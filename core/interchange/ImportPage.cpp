@@ -19,18 +19,16 @@ class PageReader {
 public:
     PageReader(StoreBatchAdder& batch, ImportResult& result) : batch_(batch), result_(result) {}
 
-    // A line, or its first kMaxReadLine bytes when it is `overlong`.
-    void Line(std::string_view piece, bool overlong) {
-        piece = LineBeforeBreak(piece);
-        const std::size_t nul = piece.find('\0');
-        piece = piece.substr(0, nul);
-        if (piece.empty() && nul == std::string_view::npos) {
+    // A line without its LF, or its first kMaxReadLine bytes when it is `overlong`.
+    void Line(std::string_view read, bool overlong) {
+        bool nul = false;
+        const std::string_view line = ReadableLine(read, line_, nul);
+        if (line.empty() && !nul) {
             draft_.Close();
             return;
         }
-        const std::string_view line = NormalizedLine(piece, line_);
         // A NUL or a cut would lose bytes of a title or signature unseen.
-        const bool lost = nul != std::string_view::npos || overlong;
+        const bool lost = nul || overlong;
         if (line.compare(0, 5, "&#91;") == 0) {
             draft_.Open(DecodePageTitle(line));
             MarkLost(lost);
@@ -88,8 +86,8 @@ void ReadPage(StoreBatchAdder& batch, const UniqueFd& file, ImportResult& result
     ++result.pages;
     PageReader page(batch, result);
     try {
-        TextLineReader reader(file.Get(), kMaxReadLine + 1);
-        std::string line;
+        TextLineReader reader(file.Get());
+        std::string_view line;
         bool overlong = false;
         while (reader.NextLine(line, overlong)) {
             page.Line(line, overlong);

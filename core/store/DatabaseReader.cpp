@@ -31,6 +31,13 @@ constexpr std::uint64_t kBytesAPiece = 4 << 20;
 enum class EpOnlyValue { True, False, Invalid };
 
 EpOnlyValue ParseEpOnly(std::string_view line) {
+    // The lines saved databases hold, read as the rules below read them.
+    if (line.size() == 14 && AnsiStartsWithNoCase(line, "ep_only = true")) {
+        return EpOnlyValue::True;
+    }
+    if (line.size() == 15 && AnsiStartsWithNoCase(line, "ep_only = false")) {
+        return EpOnlyValue::False;
+    }
     std::string text;
     for (char c : line) {
         if (c != ' ') {
@@ -83,19 +90,17 @@ public:
     DatabaseParser(const DatabaseParser&) = delete;
     DatabaseParser& operator=(const DatabaseParser&) = delete;
 
-    // A line, or its first kMaxReadLine bytes when it is `overlong`.
-    void Line(std::string_view piece, bool overlong) {
-        piece = LineBeforeBreak(piece);
+    // A line without its LF, or its first kMaxReadLine bytes when it is `overlong`.
+    void Line(std::string_view read, bool overlong) {
         // A NUL ends a comment or ep_only line; a title or signature would lose bytes unseen.
-        const std::size_t nul = piece.find('\0');
-        piece = piece.substr(0, nul);
-        if (piece.empty()) {
+        bool nul = false;
+        const std::string_view line = ReadableLine(read, line_, nul);
+        if (line.empty()) {
             return;
         }
-        const std::string_view line = NormalizedLine(piece, line_);
-        const char* fault = nul != std::string_view::npos ? "holds a NUL byte"
-                            : overlong                    ? "line longer than 65536 bytes"
-                                                          : nullptr;
+        const char* fault = nul        ? "holds a NUL byte"
+                            : overlong ? "line longer than 65536 bytes"
+                                       : nullptr;
         if (line[0] == '[') {
             Title(line);
             Fault("title", fault);
@@ -205,7 +210,7 @@ constexpr unsigned kLinesBetweenStopChecks = 4096;
 void ParsePiece(TextLineReader& reader, ReadPiece& piece, const TaskProgress* progress) {
     try {
         DatabaseParser parser(piece);
-        std::string line;
+        std::string_view line;
         bool overlong = false;
         unsigned untilStopCheck = kLinesBetweenStopChecks;
         while (reader.NextLine(line, overlong)) {
@@ -397,8 +402,7 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
             // The last piece reads on to the file's end, wherever that now is.
             readers.emplace_back(
                 file.Get(), starts[i],
-                i + 1 < starts.size() ? std::optional(starts[i + 1]) : std::nullopt,
-                kMaxReadLine + 1);
+                i + 1 < starts.size() ? std::optional(starts[i + 1]) : std::nullopt);
         }
         return AsTaskItem(options.progress, path, size,
                           [&] { return ReadPieces(readers, store, recordCounter, options); });
@@ -416,8 +420,7 @@ DatabaseReadResult ReadDatabaseBytes(std::string_view bytes, SignatureStore& sto
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
             readers.emplace_back(bytes.substr(static_cast<std::size_t>(starts[i]),
-                                              static_cast<std::size_t>(end - starts[i])),
-                                 kMaxReadLine + 1);
+                                              static_cast<std::size_t>(end - starts[i])));
         }
         return AsTaskItem(options.progress, "", bytes.size(),
                           [&] { return ReadPieces(readers, store, recordCounter, options); });

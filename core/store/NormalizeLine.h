@@ -9,9 +9,9 @@
 std::string NormalizeLine(std::string_view line);
 // The same into a buffer the caller reuses from line to line.
 void NormalizeLineInto(std::string_view line, std::string& out);
-// The normalised line: `line` itself when it is normal already (most are),
-// else the buffer holding its normal form.
-std::string_view NormalizedLine(std::string_view line, std::string& buffer);
 
-// A piece of a line up to its first CR or LF: the line as the readers see it.
-std::string_view LineBeforeBreak(std::string_view piece);
+// A line as the readers see it, from a line without its LF: its bytes
+// before the first CR or NUL, normalised: `line` itself when it is normal
+// already (most are), else the buffer holding its normal form.
+// `endsAtNul` says whether a NUL ended it.
+std::string_view ReadableLine(std::string_view line, std::string& buffer, bool& endsAtNul);

@@ -17,7 +17,7 @@ void RecordDraft::Open(std::string_view titleLine) {
 
 void RecordDraft::SetSignature(std::string_view text) {
     signature_.resize(text.size());
-    std::transform(text.begin(), text.end(), signature_.begin(), AnsiToUpper);
+    AnsiCopyUpper(text, signature_.data());
     if (signature_.size() > SignatureRecord::kMaxSignature) {
         SetFault("signature longer than " + std::to_string(SignatureRecord::kMaxSignature) +
                  " characters");

@@ -46,17 +46,6 @@ struct TextKey {
     const char* text;
 };
 
-// A to Z made a to z in eight bytes at once: a byte gets 0x20 added where it
-// is below 0x80, at least 'A' and at most 'Z'.
-std::uint64_t LowerCased(std::uint64_t bytes) {
-    constexpr std::uint64_t kEach = 0x0101010101010101u;
-    const std::uint64_t low = bytes & (0x7F * kEach);
-    const std::uint64_t fromA = low + (0x80 - 'A') * kEach;
-    const std::uint64_t pastZ = low + (0x7F - 'Z') * kEach;
-    const std::uint64_t upper = fromA & ~pastZ & ~bytes & (0x80 * kEach);
-    return bytes | upper >> 2;
-}
-
 std::uint64_t FoldedWord(const char* text, std::size_t length, std::size_t from) {
     if (from + 8 <= length) {
         std::uint64_t word;
@@ -65,7 +54,7 @@ std::uint64_t FoldedWord(const char* text, std::size_t length, std::size_t from)
         if constexpr (std::endian::native == std::endian::little) {
             word = __builtin_bswap64(word);
         }
-        return LowerCased(word);
+        return AnsiLowerBytes(word);
     }
     std::uint64_t word = 0;
     for (std::size_t i = from; i < from + 8; ++i) {

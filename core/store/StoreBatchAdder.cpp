@@ -7,6 +7,7 @@
 
 #include "store/RecordComparators.h"
 #include "store/RecordSortKeys.h"
+#include "tasks/SharedWork.h"
 
 namespace {
 
@@ -69,46 +70,67 @@ bool Before(const SignatureOrder& a, std::size_t i, const SignatureOrder& b, std
     return CompareBySignature(&a.records[i], &b.records[j]) < 0;
 }
 
-void Take(SignatureOrder& to, const SignatureOrder& from, std::size_t i, std::uint32_t placeFrom) {
+void Take(SignatureOrder& to, const SignatureOrder& from, std::size_t i) {
     to.records.push_back(from.records[i]);
     to.prefixes.push_back(from.prefixes[i]);
-    to.places.push_back(placeFrom + from.places[i]);
+    to.places.push_back(from.places[i]);
+}
+
+// Two orders as one: among equal signatures, the earlier order's records
+// come first, as one stable sort of both would give.
+SignatureOrder Merged(const SignatureOrder& earlier, const SignatureOrder& later) {
+    SignatureOrder merged;
+    const std::size_t total = earlier.records.size() + later.records.size();
+    merged.records.reserve(total);
+    merged.prefixes.reserve(total);
+    merged.places.reserve(total);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < earlier.records.size() || j < later.records.size()) {
+        if (j == later.records.size() ||
+            (i < earlier.records.size() && !Before(later, j, earlier, i))) {
+            Take(merged, earlier, i++);
+        } else {
+            Take(merged, later, j++);
+        }
+    }
+    return merged;
 }
 
 }  // namespace
 
-// The runs' orders merged in reading order: among equal signatures, the
-// earlier run's records come first, as one stable sort of all would give.
+// The runs' orders merged in reading order, their places counted from the
+// first pending record: neighbours are merged in pairs, the pairs of a round
+// on every core, until one order is left.
 SignatureOrder StoreBatchAdder::MergedBySignature() {
     CloseRun();
-    SignatureOrder merged;
-    std::size_t begin = 0;
-    for (Run& run : runs_) {
-        SignatureOrder& order = run.bySignature;
-        if (order.records.size() != run.end - begin) {
-            order = OrderBySignature(pending_.data() + begin, run.end - begin);
+    std::vector<SignatureOrder> orders(runs_.size());
+    ForEachShared(runs_.size(), 1, 0, [&](std::size_t i) {
+        const std::size_t begin = i == 0 ? 0 : runs_[i - 1].end;
+        SignatureOrder& order = runs_[i].bySignature;
+        if (order.records.size() != runs_[i].end - begin) {
+            order = OrderBySignature(pending_.data() + begin, runs_[i].end - begin);
         }
-        SignatureOrder next;
-        const std::size_t total = merged.records.size() + order.records.size();
-        next.records.reserve(total);
-        next.prefixes.reserve(total);
-        next.places.reserve(total);
-        const auto offset = static_cast<std::uint32_t>(begin);
-        std::size_t i = 0;
-        std::size_t j = 0;
-        while (i < merged.records.size() || j < order.records.size()) {
-            if (j == order.records.size() ||
-                (i < merged.records.size() && !Before(order, j, merged, i))) {
-                Take(next, merged, i++, 0);
-            } else {
-                Take(next, order, j++, offset);
-            }
+        for (std::uint32_t& place : order.places) {
+            place += static_cast<std::uint32_t>(begin);
         }
-        merged = std::move(next);
-        begin = run.end;
-    }
+        orders[i] = std::move(order);
+    });
     runs_.clear();
-    return merged;
+    while (orders.size() > 1) {
+        std::vector<SignatureOrder> next((orders.size() + 1) / 2);
+        ForEachShared(next.size(), 1, 0, [&](std::size_t i) {
+            if (2 * i + 1 < orders.size()) {
+                next[i] = Merged(orders[2 * i], orders[2 * i + 1]);
+                orders[2 * i] = {};
+                orders[2 * i + 1] = {};
+            } else {
+                next[i] = std::move(orders[2 * i]);
+            }
+        });
+        orders = std::move(next);
+    }
+    return orders.empty() ? SignatureOrder{} : std::move(orders.front());
 }
 
 void StoreBatchAdder::FreePending() {

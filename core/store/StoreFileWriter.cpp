@@ -2,27 +2,48 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "files/BufferedFileWriter.h"
+#include "tasks/SharedWork.h"
 
 namespace {
 
-// Gives `appendTo` the header, each record's text in store order, and the
-// trailer, each as a function that appends it to a string: the one record
-// loop of the file (whose buffer the texts go into directly) and of the text
-// in memory.
-template <typename AppendTo>
+// The records one thread formats in turn: about a megabyte of text.
+constexpr int kRecordsAPart = 4096;
+
+// Gives `put` the header, the text of every record in store order and the
+// trailer: the one record loop of the files and of the text in memory. The
+// records are formatted on every core, a part each, a round of parts at a
+// time, so only a round's text is ever held.
+template <typename Put>
 void EmitStoreText(const SignatureStore& store, std::string_view header, RecordFormatter format,
-                   std::string_view trailer, AppendTo&& appendTo) {
-    appendTo([header](std::string& out) { out.append(header); });
-    for (int i = 0; i < store.GetCount(); ++i) {
-        const SignatureRecord* record = store.GetAt(i);
-        if (record != nullptr) {
-            appendTo([&](std::string& out) { format(out, *record, i + 1); });
+                   std::string_view trailer, Put&& put) {
+    put(header);
+    const int count = store.GetCount();
+    const auto partsInAll = static_cast<std::size_t>((count + kRecordsAPart - 1) / kRecordsAPart);
+    const unsigned threads = ThreadsFor(partsInAll);
+    std::vector<std::string> parts(threads);
+    for (int first = 0; first < count; first += static_cast<int>(threads) * kRecordsAPart) {
+        const std::size_t partsNow = std::min<std::size_t>(
+            threads, static_cast<std::size_t>((count - first + kRecordsAPart - 1) / kRecordsAPart));
+        ForEachShared(partsNow, 1, threads, [&](std::size_t part) {
+            std::string& text = parts[part];
+            text.clear();
+            const int from = first + static_cast<int>(part) * kRecordsAPart;
+            for (int i = from; i < std::min(count, from + kRecordsAPart); ++i) {
+                if (const SignatureRecord* record = store.GetAt(i)) {
+                    format(text, *record, i + 1);
+                }
+            }
+        });
+        for (std::size_t part = 0; part < partsNow; ++part) {
+            put(std::string_view(parts[part]));
         }
     }
-    appendTo([trailer](std::string& out) { out.append(trailer); });
+    put(trailer);
 }
 
 }  // namespace
@@ -34,8 +55,7 @@ bool WriteStoreFile(const std::string& path, const SignatureStore& store, std::s
     if (!file.Open()) {
         return false;
     }
-    EmitStoreText(store, header, format, trailer,
-                  [&](const auto& append) { file.WriteWith(append); });
+    EmitStoreText(store, header, format, trailer, [&](std::string_view text) { file.Write(text); });
     return file.Commit();
 }
 
@@ -48,8 +68,7 @@ bool WriteStoreTo(int fd, const SignatureStore& store, std::string_view header,
     }
     BufferedFileWriter out;
     out.Attach(own);
-    EmitStoreText(store, header, format, trailer,
-                  [&](const auto& append) { out.WriteWith(append); });
+    EmitStoreText(store, header, format, trailer, [&](std::string_view text) { out.Write(text); });
     if (!out.Close()) {
         errno = out.Error();
         return false;
@@ -60,6 +79,7 @@ bool WriteStoreTo(int fd, const SignatureStore& store, std::string_view header,
 std::string FormatStoreText(const SignatureStore& store, std::string_view header,
                             RecordFormatter format, std::string_view trailer) {
     std::string text;
-    EmitStoreText(store, header, format, trailer, [&](const auto& append) { append(text); });
+    EmitStoreText(store, header, format, trailer,
+                  [&](std::string_view part) { text.append(part); });
     return text;
 }

@@ -1,8 +1,9 @@
 #include "text/AnsiText.h"
 
-#include "text/ShownText.h"
-
 #include <cstdint>
+#include <cstring>
+
+#include "text/ShownText.h"
 
 #include "text/ByteScan.h"
 
@@ -42,9 +43,43 @@ bool AnsiStartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 void AnsiMakeUpper(std::string& text) {
-    for (char& c : text) {
-        c = AnsiToUpper(c);
+    AnsiCopyUpper(text, text.data());
+}
+
+void AnsiCopyUpper(std::string_view text, char* out) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        word = AnsiUpperBytes(word);
+        std::memcpy(out + i, &word, sizeof word);
     }
+    for (; i < text.size(); ++i) {
+        out[i] = AnsiToUpper(text[i]);
+    }
+}
+
+namespace {
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+
+// The high bit of each byte below 0x80 that is at least `first` and at most `last`.
+std::uint64_t InRange(std::uint64_t bytes, char first, char last) {
+    const std::uint64_t low = bytes & (0x7F * kEachByte);
+    const std::uint64_t fromFirst = low + (0x80 - static_cast<unsigned char>(first)) * kEachByte;
+    const std::uint64_t pastLast = low + (0x7F - static_cast<unsigned char>(last)) * kEachByte;
+    return fromFirst & ~pastLast & ~bytes & (0x80 * kEachByte);
+}
+
+}  // namespace
+
+// Letters differ from their other case in bit 0x20, two places below the high bit.
+std::uint64_t AnsiLowerBytes(std::uint64_t bytes) {
+    return bytes | InRange(bytes, 'A', 'Z') >> 2;
+}
+
+std::uint64_t AnsiUpperBytes(std::uint64_t bytes) {
+    return bytes & ~(InRange(bytes, 'a', 'z') >> 2);
 }
 
 std::string_view TrimWhiteSpace(std::string_view text) {

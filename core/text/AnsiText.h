@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ int AnsiStrnicmp(const char* first, const char* second, std::size_t count);
 bool AnsiStartsWithNoCase(std::string_view text, std::string_view prefix);
 
 void AnsiMakeUpper(std::string& text);
+// `text` upper-cased into `out`, which has room for it.
+void AnsiCopyUpper(std::string_view text, char* out);
+
+// A to Z made a to z, or a to z made A to Z, in the eight bytes of a word at once.
+std::uint64_t AnsiLowerBytes(std::uint64_t bytes);
+std::uint64_t AnsiUpperBytes(std::uint64_t bytes);
 
 // The text without the white space (blanks, tabs, line and page breaks) at its ends.
 std::string_view TrimWhiteSpace(std::string_view text);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/TextLineReader.h"
@@ -12,45 +14,79 @@
 
 namespace {
 
-std::vector<std::string> Pieces(const std::string& content) {
+using Lines = std::vector<std::pair<std::string, bool>>;
+
+// What text-mode fgets into a buffer of maxLine bytes and an LF gives, line
+// by line, less the line breaks: a CR LF ends a line as an LF does, and the
+// rest of a line too long for the buffer is passed over.
+Lines Expected(std::string_view bytes, std::size_t maxLine) {
+    Lines lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t lf = bytes.find('\n', at);
+        std::string_view line = bytes.substr(at, lf == std::string_view::npos ? lf : lf - at);
+        at = lf == std::string_view::npos ? bytes.size() : lf + 1;
+        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.emplace_back(std::string(line.substr(0, maxLine)), line.size() > maxLine);
+    }
+    return lines;
+}
+
+Lines Read(TextLineReader& reader) {
+    Lines lines;
+    std::string_view line;
+    bool cut = false;
+    while (reader.NextLine(line, cut)) {
+        lines.emplace_back(std::string(line), cut);
+    }
+    return lines;
+}
+
+// Lines of every length around the limit, CRs and LFs across every read's
+// end: the reader over a file, over pieces of it by offset and over bytes
+// in memory gives what fgets gives.
+TEST(TextLineReader, GivesTheLinesFgetsGivesAcrossReadsAndLimits) {
+    std::mt19937 random(11);
     TempDir dir;
-    WriteFile(dir.File("text"), content);
-    const UniqueFd fd = OpenRegularFileForReading(dir.File("text").c_str());
-    TextLineReader reader(fd.Get());
-    std::vector<std::string> pieces;
-    std::string piece;
-    while (reader.Next(piece)) {
-        pieces.push_back(piece);
+    for (const std::size_t maxLine : {1u, 7u, 300u, 65536u}) {
+        std::string bytes;
+        while (bytes.size() < 900000) {
+            // A quarter of the lines within two bytes of the limit.
+            const std::size_t nearLimit = maxLine + random() % 5;
+            const std::size_t length = random() % 4 != 0 ? random() % (2 * maxLine + 3)
+                                       : nearLimit >= 2  ? nearLimit - 2
+                                                         : 0;
+            for (std::size_t i = 0; i < length; ++i) {
+                bytes.push_back("ab\r \0"[random() % 5]);
+            }
+            bytes += random() % 2 == 0 ? "\r\n" : "\n";
+        }
+        bytes.resize(bytes.size() - random() % 3);
+        WriteFile(dir.File("text"), bytes);
+        const UniqueFd fd = OpenRegularFileForReading(dir.File("text").c_str());
+        const Lines expected = Expected(bytes, maxLine);
+
+        TextLineReader whole(fd.Get(), maxLine);
+        EXPECT_EQ(Read(whole), expected) << maxLine;
+        TextLineReader inMemory(bytes, maxLine);
+        EXPECT_EQ(Read(inMemory), expected) << maxLine;
+
+        const std::size_t split = bytes.find('\n', bytes.size() / 2) + 1;
+        TextLineReader first(fd.Get(), 0, split, maxLine);
+        TextLineReader second(fd.Get(), split, std::nullopt, maxLine);
+        Lines pieces = Read(first);
+        const Lines rest = Read(second);
+        pieces.insert(pieces.end(), rest.begin(), rest.end());
+        EXPECT_EQ(pieces, expected) << maxLine;
     }
-    return pieces;
 }
 
-TEST(TextLineReader, CrLfBecomesLfAcrossTheReadBuffer) {
-    const std::string first(65535, 'a');  // the CR is the last byte of the first read
-    const auto pieces = Pieces(first + "\r\nb\rc\r\n");
-    ASSERT_GE(pieces.size(), 3u);
-    EXPECT_EQ(pieces[pieces.size() - 2].back(), '\n');
-    EXPECT_EQ(pieces[pieces.size() - 2].find('\r'), std::string::npos);
-    EXPECT_EQ(pieces.back(), "b\rc\n") << "a lone CR stays";
-}
-
-TEST(TextLineReader, ALoneCrAtTheEndOfAReadStaysItself) {
-    // The next read fills the buffer whole, its last byte an LF.
-    const std::string content =
-        std::string(65535, 'a') + "\r" + "b" + std::string(65534, 'c') + "\n";
-    std::string joined;
-    for (const std::string& piece : Pieces(content)) {
-        joined += piece;
-    }
-    EXPECT_EQ(joined, content);
-}
-
-TEST(TextLineReader, PiecesOf8191Characters) {
-    EXPECT_EQ(Pieces(std::string(8190, 'x') + "\r\n"),
-              (std::vector<std::string>{std::string(8190, 'x') + "\n"}));
-    EXPECT_EQ(Pieces(std::string(8191, 'x') + "\r\ny"),
-              (std::vector<std::string>{std::string(8191, 'x'), "\n", "y"}));
-    EXPECT_TRUE(Pieces("").empty());
+TEST(TextLineReader, ALastLineWithoutLfKeepsItsCr) {
+    TextLineReader reader(std::string_view("a\r\nb\r"));
+    EXPECT_EQ(Read(reader), (Lines{{"a", false}, {"b\r", false}}));
+    TextLineReader empty(std::string_view(""));
+    EXPECT_TRUE(Read(empty).empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -49,19 +50,27 @@ TEST(NormalizeLine, FoldsWhiteSpaceAndKeepsTheFirstCharacter) {
     }
 }
 
-TEST(NormalizeLine, TheShortcutForNormalLinesGivesTheSameText) {
+TEST(NormalizeLine, AReadableLineIsTheNormalFormOfWhatComesBeforeACrOrNul) {
     std::mt19937 random(3);
     // Lines of the second kind are often normal already; the first kind rarely.
-    const std::string kinds[] = {" \t\r\nab=", "abcdefg "};
+    const std::string kinds[] = {std::string(" \t\r\nab=\0", 9), "abcdefg "};
     std::string buffer;
-    for (int round = 0; round < 10000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
         const std::string& characters = kinds[round % 2];
         std::string line;
         // Long enough to cross the eight-byte words the check reads.
         for (std::size_t n = random() % 40; n > 0; --n) {
             line.push_back(characters[random() % characters.size()]);
         }
-        EXPECT_EQ(NormalizedLine(line, buffer), NormalizeLine(line)) << '"' << line << '"';
+        // Now and then a CR or NUL late in a line that is otherwise normal.
+        if (round % 7 == 0) {
+            line.insert(random() % (line.size() + 1), 1, round % 2 == 0 ? '\r' : '\0');
+        }
+        const std::size_t stop = std::min(line.find('\r'), line.find('\0'));
+        bool nul = false;
+        EXPECT_EQ(ReadableLine(line, buffer, nul), NormalizeLine(line.substr(0, stop)))
+            << '"' << line << '"';
+        EXPECT_EQ(nul, stop != std::string::npos && line[stop] == '\0') << '"' << line << '"';
     }
 }
 
