@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -73,7 +74,14 @@ int main(int argc, char** argv) {
             // Files are staged and renamed into place only once whole, so a
             // command that runs out of memory has replaced nothing.
             try {
-                return commands[i]->Run();
+                const int status = commands[i]->Run();
+                if (status == 0) {
+                    // Everything is written and in place: the memory of the
+                    // stores goes back with the process, whole, rather than
+                    // a record at a time.
+                    std::exit(status);
+                }
+                return status;
             } catch (const std::bad_alloc&) {
                 return Fail(kExitFailure,
                             "not enough memory; the command stopped and replaced no file.");

@@ -7,6 +7,7 @@
 
 #include "store/RecordComparators.h"
 #include "store/RecordSortKeys.h"
+#include "store/SignatureOrderMerge.h"
 #include "tasks/SharedWork.h"
 
 namespace {
@@ -60,48 +61,8 @@ void StoreBatchAdder::CloseRun() {
     }
 }
 
-namespace {
-
-// Whether `a` goes before `b` by signature.
-bool Before(const SignatureOrder& a, std::size_t i, const SignatureOrder& b, std::size_t j) {
-    if (a.prefixes[i] != b.prefixes[j]) {
-        return a.prefixes[i] < b.prefixes[j];
-    }
-    return CompareBySignature(&a.records[i], &b.records[j]) < 0;
-}
-
-void Take(SignatureOrder& to, const SignatureOrder& from, std::size_t i) {
-    to.records.push_back(from.records[i]);
-    to.prefixes.push_back(from.prefixes[i]);
-    to.places.push_back(from.places[i]);
-}
-
-// Two orders as one: among equal signatures, the earlier order's records
-// come first, as one stable sort of both would give.
-SignatureOrder Merged(const SignatureOrder& earlier, const SignatureOrder& later) {
-    SignatureOrder merged;
-    const std::size_t total = earlier.records.size() + later.records.size();
-    merged.records.reserve(total);
-    merged.prefixes.reserve(total);
-    merged.places.reserve(total);
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < earlier.records.size() || j < later.records.size()) {
-        if (j == later.records.size() ||
-            (i < earlier.records.size() && !Before(later, j, earlier, i))) {
-            Take(merged, earlier, i++);
-        } else {
-            Take(merged, later, j++);
-        }
-    }
-    return merged;
-}
-
-}  // namespace
-
 // The runs' orders merged in reading order, their places counted from the
-// first pending record: neighbours are merged in pairs, the pairs of a round
-// on every core, until one order is left.
+// first pending record.
 SignatureOrder StoreBatchAdder::MergedBySignature() {
     CloseRun();
     std::vector<SignatureOrder> orders(runs_.size());
@@ -117,20 +78,7 @@ SignatureOrder StoreBatchAdder::MergedBySignature() {
         orders[i] = std::move(order);
     });
     runs_.clear();
-    while (orders.size() > 1) {
-        std::vector<SignatureOrder> next((orders.size() + 1) / 2);
-        ForEachShared(next.size(), 1, 0, [&](std::size_t i) {
-            if (2 * i + 1 < orders.size()) {
-                next[i] = Merged(orders[2 * i], orders[2 * i + 1]);
-                orders[2 * i] = {};
-                orders[2 * i + 1] = {};
-            } else {
-                next[i] = std::move(orders[2 * i]);
-            }
-        });
-        orders = std::move(next);
-    }
-    return orders.empty() ? SignatureOrder{} : std::move(orders.front());
+    return MergeSignatureOrders(orders);
 }
 
 void StoreBatchAdder::FreePending() {
@@ -141,25 +89,38 @@ void StoreBatchAdder::FreePending() {
     runs_.clear();
 }
 
-std::vector<bool> StoreBatchAdder::Accepted(const SignatureOrder& bySignature) const {
-    std::vector<bool> accepted(pending_.size(), !store_.unique);
+std::vector<std::uint8_t> StoreBatchAdder::Accepted(const SignatureOrder& bySignature) const {
+    std::vector<std::uint8_t> accepted(pending_.size(), store_.unique ? 0 : 1);
     if (!store_.unique) {
         return accepted;
     }
     // The sort is stable, so each run of equal signatures is in reading
     // order: its first record goes in unless the store holds its signature.
+    // The order is cut for the cores only where prefixes change, so no run
+    // is cut.
     const LargeVector<SignatureRecord*>& records = bySignature.records;
-    for (std::size_t first = 0; first < records.size();) {
-        std::size_t end = first + 1;
-        while (end < records.size() && bySignature.prefixes[end] == bySignature.prefixes[first] &&
-               SameSignature(records[first], records[end])) {
-            ++end;
+    const std::size_t count = records.size();
+    const unsigned threads = ThreadsFor(count / 4096);
+    const auto cutNear = [&](std::size_t at) {
+        while (at > 0 && at < count && bySignature.prefixes[at] == bySignature.prefixes[at - 1]) {
+            ++at;
         }
-        if (store_.FindKey(records[first], nullptr) == nullptr) {
-            accepted[bySignature.places[first]] = true;
+        return at;
+    };
+    ForEachShared(threads, 1, threads, [&](std::size_t part) {
+        const std::size_t stop = cutNear(count * (part + 1) / threads);
+        for (std::size_t first = cutNear(count * part / threads); first < stop;) {
+            std::size_t end = first + 1;
+            while (end < count && bySignature.prefixes[end] == bySignature.prefixes[first] &&
+                   SameSignature(records[first], records[end])) {
+                ++end;
+            }
+            if (store_.FindKey(records[first], nullptr) == nullptr) {
+                accepted[bySignature.places[first]] = 1;
+            }
+            first = end;
         }
-        first = end;
-    }
+    });
     return accepted;
 }
 
@@ -169,7 +130,7 @@ StoreBatchAdder::Outcome StoreBatchAdder::Commit() {
         return outcome;
     }
     SignatureOrder bySignature;
-    std::vector<bool> accepted;
+    std::vector<std::uint8_t> accepted;
     LargeVector<SignatureRecord*> taken;
     try {
         bySignature = MergedBySignature();
@@ -187,7 +148,7 @@ StoreBatchAdder::Outcome StoreBatchAdder::Commit() {
             static_cast<std::size_t>(std::max(store_.GetCapacity() - store_.GetCount(), 0));
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             if (accepted[i] && room == 0) {
-                accepted[i] = false;
+                accepted[i] = 0;
             } else if (accepted[i]) {
                 --room;
             }

@@ -56,7 +56,7 @@ private:
     // All pending records by signature, their places counted in reading order.
     SignatureOrder MergedBySignature();
     // Which pending records (by reading index) the store's Add would take.
-    std::vector<bool> Accepted(const SignatureOrder& bySignature) const;
+    std::vector<std::uint8_t> Accepted(const SignatureOrder& bySignature) const;
     void FreePending();
 
     SignatureStore& store_;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -631,13 +632,25 @@ TEST_F(RuvoSigScan, OnATerminalTheProgressLineComesAndGoes) {
     for (int i = 0; i < 40; ++i) {
         Put("files/f" + std::to_string(i), bytes);
     }
+    // The folder is named as many times as a second and a half of scanning
+    // takes on this machine, each time scanned again.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({"scan", "--threads", "1", "db.txt", "--", "files"}).status, 0);
+    const double once =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int times = std::clamp(static_cast<int>(1.5 / once) + 1, 1, 20);
+    std::string folders;
+    for (int i = 0; i < times; ++i) {
+        folders += " files";
+    }
     const ProcessResult shown = RunProcess(
         "/usr/bin/script",
-        {"-qec", std::string(RUVO_SIG_PATH) + " scan --threads 1 db.txt -- files", "/dev/null"},
+        {"-qec", std::string(RUVO_SIG_PATH) + " scan --threads 1 db.txt --" + folders, "/dev/null"},
         dir_.Path(), 60);
     ASSERT_EQ(shown.status, 0) << "the scan ends, progress line and all: " << shown.err;
-    EXPECT_NE(shown.out.find("of 40 files"), std::string::npos) << shown.out;
-    EXPECT_NE(shown.out.find("\r\033[Kscan: 40 files, 0 matches, 0 files not read"),
+    const std::string files = std::to_string(40 * times) + " files";
+    EXPECT_NE(shown.out.find("of " + files), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\r\033[Kscan: " + files + ", 0 matches, 0 files not read"),
               std::string::npos)
         << "the line is cleared before the summary";
 }

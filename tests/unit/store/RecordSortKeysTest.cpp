@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/SignatureOrderMerge.h"
 #include "store/SignatureRecord.h"
 
 namespace {
@@ -57,6 +58,39 @@ TEST(RecordSort, GivesTheOrderOfAStableSortWithTheComparator) {
             SortRecords(fast.data(), fast.size(), entry.key);
             ASSERT_EQ(fast, reference) << "round " << round << ", " << entry.name;
         }
+    }
+}
+
+// Parts large enough to be merged on several cores, small and empty ones
+// among them, texts that tie often: one order, as a stable sort of all.
+TEST(RecordSort, MergedPartsGiveTheOrderOfOneStableSort) {
+    std::mt19937 random(8);
+    for (const std::vector<std::size_t>& sizes : std::vector<std::vector<std::size_t>>{
+             {30000, 0, 1, 25000, 9000}, {1}, {3, 2}, {20000, 20000}}) {
+        std::vector<std::unique_ptr<SignatureRecord>> records;
+        std::vector<SignatureRecord*> all;
+        std::vector<SignatureOrder> parts;
+        for (const std::size_t size : sizes) {
+            const std::size_t begin = all.size();
+            for (std::size_t i = 0; i < size; ++i) {
+                records.push_back(std::make_unique<SignatureRecord>());
+                records.back()->SetSignature(RandomText(random));
+                all.push_back(records.back().get());
+            }
+            parts.push_back(OrderBySignature(all.data() + begin, size));
+            for (std::uint32_t& place : parts.back().places) {
+                place += static_cast<std::uint32_t>(begin);
+            }
+        }
+        const SignatureOrder whole = OrderBySignature(all.data(), all.size());
+        const SignatureOrder merged = MergeSignatureOrders(parts);
+        EXPECT_TRUE(parts.empty());
+        ASSERT_EQ(merged.records.size(), whole.records.size());
+        EXPECT_TRUE(
+            std::equal(merged.records.begin(), merged.records.end(), whole.records.begin()));
+        EXPECT_TRUE(std::equal(merged.places.begin(), merged.places.end(), whole.places.begin()));
+        EXPECT_TRUE(
+            std::equal(merged.prefixes.begin(), merged.prefixes.end(), whole.prefixes.begin()));
     }
 }
 
