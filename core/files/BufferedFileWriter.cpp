@@ -40,7 +40,7 @@ void BufferedFileWriter::Write(std::string_view text) {
     if (fd_ < 0 || Failed()) {
         return;
     }
-    if (text.size() >= kFlushAt) {
+    if (text.size() >= kFlushAt / 4) {
         if (Flush()) {
             WriteOut(text);
         }

@@ -23,8 +23,8 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
 
-    // Buffers the text; a text of a block's size or more goes out at once, as
-    // it stands, after what was buffered.
+    // Buffers the text; a text of a quarter block or more goes out at once,
+    // as it stands, after what was buffered.
     void Write(std::string_view text);
     bool Flush();
     // Flushes and syncs the file to disk.

@@ -26,7 +26,7 @@ namespace {
 static_assert(kMaxReadLine == 65536, "the reason given for an overlong line names the limit");
 
 // A database is read in pieces of at least this many bytes, one a core.
-constexpr std::uint64_t kBytesAPiece = 4 << 20;
+constexpr std::uint64_t kBytesAPiece = 1 << 20;
 
 enum class EpOnlyValue { True, False, Invalid };
 

@@ -1,8 +1,11 @@
 #include "store/NormalizeLine.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <bit>
-#include <cstdint>
-#include <cstring>
 
 #include "text/ByteScan.h"
 
@@ -10,15 +13,6 @@ namespace {
 
 bool IsLineSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-
-// The high bit of each byte of `word` that equals `c`, and no other bit.
-std::uint64_t Marks(std::uint64_t word, char c) {
-    const std::uint64_t t = word ^ (kOnes * static_cast<unsigned char>(c));
-    return ~(((t & kLow7) + kLow7) | t | kLow7);
 }
 
 // What one pass over a line finds: where its first CR or NUL stands (or
@@ -29,37 +23,39 @@ struct LineShape {
     bool folded;
 };
 
-// Most of the line is read eight bytes at a time.
+// Where the first CR or NUL stands in `text`, or its size.
+std::size_t StopIn(std::string_view text) {
+    const std::size_t cr = FindFirstByteOf(text, "\r");
+    return std::min(cr, text.substr(0, cr).find('\0'));
+}
+
 LineShape ShapeOf(std::string_view line) {
     std::size_t i = 0;
-    char previous = '\0';
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t blankBefore = 0;
-        for (; i + 8 <= line.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, line.data() + i, sizeof word);
-            const std::uint64_t stops = Marks(word, '\r') | Marks(word, '\0');
-            // Only the bytes before the first stop count.
-            const std::uint64_t before =
-                stops == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << std::countr_zero(stops)) - 1;
-            const std::uint64_t blanks = Marks(word, ' ');
-            const bool unfolded = (((Marks(word, '\t') | Marks(word, '\n')) & before) != 0 ||
-                                   (blanks & ((blanks << 8) | blankBefore) & before) != 0);
-            if (stops != 0) {
-                return {i + static_cast<std::size_t>(std::countr_zero(stops)) / 8, !unfolded};
-            }
-            if (unfolded) {
-                // Folding is needed; the stop is still to be found.
-                const std::size_t rest = FindFirstByteOf(line.substr(i + 8), "\r");
-                const std::size_t nul = line.substr(i + 8, rest).find('\0');
-                return {i + 8 + std::min(rest, nul), false};
-            }
-            blankBefore = blanks >> 56;
+#ifdef __SSE2__
+    // Sixteen bytes at a time, a bit a byte for each kind looked for.
+    unsigned blankBefore = 0;
+    for (; i + 16 <= line.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+        const auto marks = [bytes](char c) {
+            return static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+        };
+        const unsigned stops = marks('\r') | marks('\0');
+        const unsigned blanks = marks(' ');
+        const unsigned unfolded =
+            marks('\t') | marks('\n') | (blanks & (blanks << 1 | blankBefore));
+        if (stops != 0) {
+            const auto stop = static_cast<unsigned>(std::countr_zero(stops));
+            return {i + stop, (unfolded & ((1u << stop) - 1)) == 0};
         }
-        previous = i > 0 ? line[i - 1] : '\0';
+        if (unfolded != 0) {
+            return {i + 16 + StopIn(line.substr(i + 16)), false};
+        }
+        blankBefore = blanks >> 15;
     }
+#endif
     bool folded = true;
-    for (; i < line.size(); ++i) {
+    for (char previous = i > 0 ? line[i - 1] : '\0'; i < line.size(); ++i) {
         const char c = line[i];
         if (c == '\r' || c == '\0') {
             return {i, folded};

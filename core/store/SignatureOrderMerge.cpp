@@ -50,7 +50,7 @@ SignatureOrder MergeSignatureOrders(std::vector<SignatureOrder>& parts) {
         parts.clear();
         return merged;
     }
-    const unsigned threads = ThreadsFor(total / 4096);
+    const unsigned threads = ThreadsFor(total / 8192);
     const std::vector<std::uint64_t> starts = RangeStarts(parts, threads * kRangesAThread);
     const std::size_t ranges = starts.size() + 1;
     // cuts[p * (ranges + 1) + r]: where range r starts in part p.

@@ -100,7 +100,7 @@ std::vector<std::uint8_t> StoreBatchAdder::Accepted(const SignatureOrder& bySign
     // is cut.
     const LargeVector<SignatureRecord*>& records = bySignature.records;
     const std::size_t count = records.size();
-    const unsigned threads = ThreadsFor(count / 4096);
+    const unsigned threads = ThreadsFor(count / 16384);
     const auto cutNear = [&](std::size_t at) {
         while (at > 0 && at < count && bySignature.prefixes[at] == bySignature.prefixes[at - 1]) {
             ++at;

@@ -4,45 +4,39 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 
 #include "files/BufferedFileWriter.h"
+#include "tasks/OrderedWork.h"
 #include "tasks/SharedWork.h"
 
 namespace {
 
-// The records one thread formats in turn: about a megabyte of text.
-constexpr int kRecordsAPart = 4096;
+// The records of one part: about a quarter of a megabyte of text.
+constexpr int kRecordsAPart = 1024;
+// A few threads format faster than a file takes the text.
+constexpr unsigned kFormattingThreads = 4;
 
 // Gives `put` the header, the text of every record in store order and the
 // trailer: the one record loop of the files and of the text in memory. The
-// records are formatted on every core, a part each, a round of parts at a
-// time, so only a round's text is ever held.
+// records are formatted a part at a time on threads of their own while the
+// parts before are put.
 template <typename Put>
 void EmitStoreText(const SignatureStore& store, std::string_view header, RecordFormatter format,
                    std::string_view trailer, Put&& put) {
     put(header);
     const int count = store.GetCount();
-    const auto partsInAll = static_cast<std::size_t>((count + kRecordsAPart - 1) / kRecordsAPart);
-    const unsigned threads = ThreadsFor(partsInAll);
-    std::vector<std::string> parts(threads);
-    for (int first = 0; first < count; first += static_cast<int>(threads) * kRecordsAPart) {
-        const std::size_t partsNow = std::min<std::size_t>(
-            threads, static_cast<std::size_t>((count - first + kRecordsAPart - 1) / kRecordsAPart));
-        ForEachShared(partsNow, 1, threads, [&](std::size_t part) {
-            std::string& text = parts[part];
-            text.clear();
-            const int from = first + static_cast<int>(part) * kRecordsAPart;
+    const auto parts = static_cast<std::size_t>((count + kRecordsAPart - 1) / kRecordsAPart);
+    MakeInOrder(
+        parts, std::min(ThreadsFor(parts), kFormattingThreads),
+        [&](std::size_t part, std::string& text) {
+            const int from = static_cast<int>(part) * kRecordsAPart;
             for (int i = from; i < std::min(count, from + kRecordsAPart); ++i) {
                 if (const SignatureRecord* record = store.GetAt(i)) {
                     format(text, *record, i + 1);
                 }
             }
-        });
-        for (std::size_t part = 0; part < partsNow; ++part) {
-            put(std::string_view(parts[part]));
-        }
-    }
+        },
+        put);
     put(trailer);
 }
 
