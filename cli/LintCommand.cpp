@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "cli/DatabaseCommand.h"
 #include "cli/Failure.h"
@@ -74,8 +76,17 @@ public:
     }
 
     int Run() override {
-        if (!OpenDatabases(databases_)) {
-            return kExitFailure;
+        {
+            // The model is made ready while the databases are read (where a
+            // thread cannot start, when it is first used).
+            std::jthread modelReady;
+            try {
+                modelReady = std::jthread([] { ActiveCodeModel(); });
+            } catch (const std::system_error&) {
+            }
+            if (!OpenDatabases(databases_)) {
+                return kExitFailure;
+            }
         }
         const LoadCounts& counts = Counts();
         const SignatureStore& store = Store();

@@ -1,6 +1,7 @@
 #include "quality/Shadowing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "files/HugePageMemory.h"
@@ -112,45 +113,56 @@ std::vector<ShadowedPair> FindShadowed(std::span<const ShadowRecord> records,
         totals->assign(records.size(), 0);
     }
     LargeVector<std::uint32_t> pairCounts(kByteKeys, 0);
-    for (const ShadowRecord& record : records) {
-        for (std::size_t i = 0; record.pattern != nullptr && i + 1 < record.pattern->Size(); ++i) {
-            if (Fixed(*record.pattern, i) && Fixed(*record.pattern, i + 1)) {
-                ++pairCounts[PairAt(*record.pattern, i)];
+    ForEachShared(records.size(), 1024, 0, [&](std::size_t r) {
+        const BytePattern* pattern = records[r].pattern;
+        for (std::size_t i = 0; pattern != nullptr && i + 1 < pattern->Size(); ++i) {
+            if (Fixed(*pattern, i) && Fixed(*pattern, i + 1)) {
+                std::atomic_ref(pairCounts[PairAt(*pattern, i)])
+                    .fetch_add(1, std::memory_order_relaxed);
             }
         }
-    }
+    });
     LargeVector<Key> keys(records.size());
     ForEachShared(records.size(), 1024, 0, [&](std::size_t i) {
         if (records[i].pattern != nullptr) {
             keys[i] = KeyOf(*records[i].pattern, pairCounts);
         }
     });
-    LargeVector<Keyed> byKey;
+    // The records of key k are byKey[starts[k] .. starts[k + 1]), in
+    // record order: counted by key, then put in place.
+    LargeVector<std::uint32_t> starts(kByteKeys + 256 + 1, 0);
     std::vector<int> keyless;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (records[i].pattern == nullptr) {
             continue;
         }
-        const BytePattern& pattern = *records[i].pattern;
-        const Key& key = keys[i];
-        if (!key.found) {
+        if (keys[i].found) {
+            ++starts[keys[i].key + 1];
+        } else {
             keyless.push_back(static_cast<int>(i));
-            continue;
         }
-        const auto [value, mask] = TwoBytes(pattern, key.offset + 2);
-        byKey.push_back({key.key, static_cast<int>(i), key.offset, pattern.Size(),
-                         records[i].place == SearchPlace::EntryPoint, value, mask});
-    }
-    std::sort(byKey.begin(), byKey.end(), [](const Keyed& a, const Keyed& b) {
-        return a.key != b.key ? a.key < b.key : a.record < b.record;
-    });
-    // The records of key k are byKey[starts[k] .. starts[k + 1]).
-    LargeVector<std::uint32_t> starts(kByteKeys + 256 + 1, 0);
-    for (const Keyed& entry : byKey) {
-        ++starts[entry.key + 1];
     }
     for (std::size_t k = 1; k < starts.size(); ++k) {
         starts[k] += starts[k - 1];
+    }
+    LargeVector<Keyed> byKey(starts.back());
+    {
+        LargeVector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Key& key = keys[i];
+            if (records[i].pattern == nullptr || !key.found) {
+                continue;
+            }
+            const BytePattern& pattern = *records[i].pattern;
+            const auto [value, mask] = TwoBytes(pattern, key.offset + 2);
+            byKey[next[key.key]++] = {key.key,
+                                      static_cast<int>(i),
+                                      key.offset,
+                                      pattern.Size(),
+                                      records[i].place == SearchPlace::EntryPoint,
+                                      value,
+                                      mask};
+        }
     }
     // The keys some record has, in a few kilobytes that stay in cache.
     std::vector<std::uint64_t> used((kByteKeys + 256) / 64, 0);
