@@ -92,6 +92,11 @@ LintReport LintStore(const SignatureStore& store, const CodeModel& model, double
     }
     std::vector<int> totals;
     const std::vector<ShadowedPair> pairs = FindShadowed(shadowRecords, kRecordsNamed, &totals);
+    // The records' patterns and lists go back on every core, not one by one here.
+    ForEachShared(patterns.size(), 256, 0, [&](std::size_t place) {
+        patterns[place] = {};
+        byRecord[place] = {};
+    });
     for (std::size_t first = 0; first < pairs.size();) {
         const int shadowedPlace = pairs[first].shadowed;
         const SignatureRecord& shadowed = *store.GetAt(shadowedPlace);

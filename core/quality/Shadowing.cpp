@@ -1,7 +1,6 @@
 #include "quality/Shadowing.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 
 #include "files/HugePageMemory.h"
@@ -27,6 +26,8 @@ bool Fixed(const BytePattern& pattern, std::size_t i) {
 }
 
 constexpr std::uint32_t kByteKeys = 0x10000;
+// Records whose byte pairs are counted to choose the keys.
+constexpr std::size_t kCountedRecords = 8192;
 
 // Where a record is looked for inside others: the pair of fixed bytes it
 // has that the fewest records have (`pairCounts`), else its first fixed
@@ -112,16 +113,18 @@ std::vector<ShadowedPair> FindShadowed(std::span<const ShadowRecord> records,
     if (totals != nullptr) {
         totals->assign(records.size(), 0);
     }
+    // A key need only be rare, so the pairs of a sample of the records are
+    // counted: where each record is looked for does not change what is found.
     LargeVector<std::uint32_t> pairCounts(kByteKeys, 0);
-    ForEachShared(records.size(), 1024, 0, [&](std::size_t r) {
+    const std::size_t step = std::max<std::size_t>(1, records.size() / kCountedRecords);
+    for (std::size_t r = 0; r < records.size(); r += step) {
         const BytePattern* pattern = records[r].pattern;
         for (std::size_t i = 0; pattern != nullptr && i + 1 < pattern->Size(); ++i) {
             if (Fixed(*pattern, i) && Fixed(*pattern, i + 1)) {
-                std::atomic_ref(pairCounts[PairAt(*pattern, i)])
-                    .fetch_add(1, std::memory_order_relaxed);
+                ++pairCounts[PairAt(*pattern, i)];
             }
         }
-    });
+    }
     LargeVector<Key> keys(records.size());
     ForEachShared(records.size(), 1024, 0, [&](std::size_t i) {
         if (records[i].pattern != nullptr) {
