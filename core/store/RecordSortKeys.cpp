@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "store/RecordComparators.h"
@@ -13,21 +14,40 @@
 
 namespace {
 
-// A numeric key with the record's place in the old order below it, so that
-// an unstable sort of the keys keeps equal records in their old order.
+// A record under its numeric key.
 struct NumericKey {
-    std::uint64_t key;
+    std::uint32_t key;
     SignatureRecord* record;
 };
 
+// A stable sort by the keys, a byte at a time from the lowest (a radix
+// sort): equal records stay in their old order. Bytes every key shares
+// cost no pass.
 void SortByNumber(SignatureRecord** elements, std::size_t count,
                   std::uint32_t (*keyOf)(const SignatureRecord&)) {
     LargeVector<NumericKey> keys(count);
+    std::array<std::array<std::size_t, 256>, 4> counts{};
     for (std::size_t i = 0; i < count; ++i) {
-        keys[i] = {std::uint64_t{keyOf(*elements[i])} << 32 | i, elements[i]};
+        keys[i] = {keyOf(*elements[i]), elements[i]};
+        for (std::size_t byte = 0; byte < 4; ++byte) {
+            ++counts[byte][keys[i].key >> (8 * byte) & 0xFF];
+        }
     }
-    std::sort(keys.begin(), keys.end(),
-              [](const NumericKey& a, const NumericKey& b) { return a.key < b.key; });
+    LargeVector<NumericKey> sorted(count);
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        std::array<std::size_t, 256>& at = counts[byte];
+        if (count == 0 || at[keys[0].key >> (8 * byte) & 0xFF] == count) {
+            continue;
+        }
+        std::size_t start = 0;
+        for (std::size_t& bucket : at) {
+            start += std::exchange(bucket, start);
+        }
+        for (const NumericKey& key : keys) {
+            sorted[at[key.key >> (8 * byte) & 0xFF]++] = key;
+        }
+        keys.swap(sorted);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         elements[i] = keys[i].record;
     }
