@@ -60,18 +60,19 @@ protected:
     }
 
     std::string Samples() { return dir_.File("samples"); }
-    // Samples that keep the search busy: the anywhere record's bytes again
-    // and again, never whole. Each is identified by [Pack A].
+    // Samples that keep the search busy a while each, however fast it is:
+    // 64 MiB, all but the first bytes a hole the file system reads as
+    // zeros (no room taken on disk). Each is identified by [Pack A].
     void WriteBusySamples(int count) {
         std::filesystem::remove_all(Samples());
         std::filesystem::create_directories(Samples());
-        std::string busy;
-        while (busy.size() < (64 << 10)) {
-            busy += HexBytes("DE AD BE EF 01");
-        }
-        WriteFile(dir_.File("samples-busy.exe"), Pe("60 E8 00 00 00 00", busy));
+        const auto writeBusy = [](const std::string& path) {
+            WriteFile(path, Pe("60 E8 00 00 00 00"));
+            std::filesystem::resize_file(path, 64 << 20);
+        };
+        writeBusy(dir_.File("samples-busy.exe"));
         for (int i = 0; i < count; ++i) {
-            WriteFile(Samples() + "/s" + std::to_string(i) + ".exe", Pe("60 E8 00 00 00 00", busy));
+            writeBusy(Samples() + "/s" + std::to_string(i) + ".exe");
         }
     }
     std::string Clean() { return dir_.File("clean"); }
