@@ -18,6 +18,7 @@
 #include "store/NormalizeLine.h"
 #include "store/RecordDraft.h"
 #include "store/StoreBatchAdder.h"
+#include "tasks/SharedWork.h"
 #include "text/AnsiText.h"
 #include "text/Limits.h"
 
@@ -101,13 +102,15 @@ public:
         const char* fault = nul        ? "holds a NUL byte"
                             : overlong ? "line longer than 65536 bytes"
                                        : nullptr;
-        if (line[0] == '[') {
+        // The first letter tells the keywords apart before they are compared.
+        const char first = AnsiToLower(line[0]);
+        if (first == '[') {
             Title(line);
             Fault("title", fault);
-        } else if (AnsiStartsWithNoCase(line, "signature")) {
+        } else if (first == 's' && AnsiStartsWithNoCase(line, "signature")) {
             Signature(line);
             Fault("signature", fault);
-        } else if (AnsiStartsWithNoCase(line, "ep_only")) {
+        } else if (first == 'e' && AnsiStartsWithNoCase(line, "ep_only")) {
             EpOnly(line);
         } else if (draft_.IsOpen()) {
             draft_.AppendComment(line);
@@ -331,7 +334,7 @@ std::size_t PieceCount(std::uint64_t size, const DatabaseReadOptions& options) {
         return options.pieces;
     }
     const std::uint64_t bySize = size / kBytesAPiece;
-    const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t cores = UsableCores();
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(std::min(bySize, cores), 1, 16));
 }
 

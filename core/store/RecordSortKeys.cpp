@@ -100,8 +100,11 @@ LargeVector<TextKey> SortedTextKeys(SignatureRecord* const* elements, std::size_
         key.text = text.data();
     }
     std::sort(keys.begin(), keys.end(), [](const TextKey& a, const TextKey& b) {
-        if (a.words != b.words) {
-            return a.words < b.words;
+        // Word by word: most keys part at the first.
+        for (std::size_t word = 0; word < kWords; ++word) {
+            if (a.words[word] != b.words[word]) {
+                return a.words[word] < b.words[word];
+            }
         }
         // Equal prefixes of full length: the rest decides, then the old order.
         if ((a.words.back() & 0xFF) != 0) {

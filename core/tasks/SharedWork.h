@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -8,11 +10,25 @@
 #include <thread>
 #include <vector>
 
+// The cores this process may run on, at least one: those of its CPU
+// affinity, which taskset and containers narrow, where the system says.
+inline unsigned UsableCores() {
+    static const unsigned cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+            return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+        }
+        return std::max(1u, std::thread::hardware_concurrency());
+    }();
+    return cores;
+}
+
 // The threads to use for work on `items` things: one a core, no more than
 // the things, at least one.
 inline unsigned ThreadsFor(std::size_t items, unsigned wanted = 0) {
     if (wanted == 0) {
-        wanted = std::max(1u, std::thread::hardware_concurrency());
+        wanted = UsableCores();
     }
     return static_cast<unsigned>(std::clamp<std::size_t>(items, 1, wanted));
 }
