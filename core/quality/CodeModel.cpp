@@ -322,6 +322,18 @@ std::size_t Slot(std::uint64_t key, std::size_t size) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(size)));
 }
 
+// Where a context of no byte, or of one byte not at the start, stands
+// among the shortest: 0, or 1 and its byte.
+std::optional<std::size_t> ShortestPlace(std::uint64_t key) {
+    if (key == 0) {
+        return 0;
+    }
+    if (key >> kLengthShift == 1 && (key & ((std::uint64_t{1} << kLengthShift) - 1)) < 256) {
+        return 1 + static_cast<std::size_t>(key & 0xFF);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void CodeModel::Lookup::Build() {
@@ -330,7 +342,11 @@ void CodeModel::Lookup::Build() {
         size *= 2;
     }
     places.assign(size, -1);
+    shortest.fill(0);
     for (std::size_t i = 0; i < table.contexts.size(); ++i) {
+        if (const std::optional<std::size_t> place = ShortestPlace(table.contexts[i].key)) {
+            shortest[*place] = static_cast<std::uint32_t>(i + 1);
+        }
         std::size_t slot = Slot(table.contexts[i].key, places.size());
         while (places[slot] >= 0) {
             slot = (slot + 1) & (size - 1);
@@ -340,6 +356,10 @@ void CodeModel::Lookup::Build() {
 }
 
 const CodeModel::Context* CodeModel::Lookup::Find(std::uint64_t key) const {
+    if (const std::optional<std::size_t> place = ShortestPlace(key)) {
+        const std::uint32_t context = shortest[*place];
+        return context == 0 ? nullptr : &table.contexts[context - 1];
+    }
     if (places.empty()) {
         return nullptr;
     }
@@ -420,7 +440,7 @@ std::vector<double> CodeModel::PrefixBits(const BytePattern& pattern, SearchPlac
         if (mask != 0) {
             const std::size_t from = std::max(runStart, i > order ? i - order : 0);
             const std::span<const std::uint8_t> known(pattern.value.data() + from, i - from);
-            double below = std::ldexp(1.0, -std::popcount(mask));
+            double below = std::ldexp(1.0, -FixedBits(mask));
             if (place == SearchPlace::EntryPoint) {
                 const std::size_t codeFrom = std::max(
                     runStart,

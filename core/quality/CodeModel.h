@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -87,6 +88,10 @@ private:
         Curve curve;
         // Open addressing over contexts, by key; -1 where empty.
         std::vector<std::int32_t> places;
+        // The contexts of no byte and of each one byte (not at the start),
+        // which every price asks for, found without a search: their places
+        // plus one, 0 where none.
+        std::array<std::uint32_t, 257> shortest{};
         const Context* Find(std::uint64_t key) const;
         void Build();
     };

@@ -26,8 +26,15 @@ bool Fixed(const BytePattern& pattern, std::size_t i) {
 }
 
 constexpr std::uint32_t kByteKeys = 0x10000;
-// Records whose byte pairs are counted to choose the keys.
-constexpr std::size_t kCountedRecords = 8192;
+// Bits of the set of (pair key, byte after it) that the records under pair
+// keys have, with kAnyNext standing for a byte not fixed or none.
+constexpr int kNextBitsShift = 20;
+constexpr unsigned kAnyNext = 256;
+
+std::size_t NextBit(std::uint32_t key, unsigned next) {
+    return static_cast<std::size_t>(((std::uint64_t{key} * 257 + next) * 0x9E3779B97F4A7C15ull) >>
+                                    (64 - kNextBitsShift));
+}
 
 // Where a record is looked for inside others: the pair of fixed bytes it
 // has that the fewest records have (`pairCounts`), else its first fixed
@@ -113,18 +120,34 @@ std::vector<ShadowedPair> FindShadowed(std::span<const ShadowRecord> records,
     if (totals != nullptr) {
         totals->assign(records.size(), 0);
     }
-    // A key need only be rare, so the pairs of a sample of the records are
-    // counted: where each record is looked for does not change what is found.
-    LargeVector<std::uint32_t> pairCounts(kByteKeys, 0);
-    const std::size_t step = std::max<std::size_t>(1, records.size() / kCountedRecords);
-    for (std::size_t r = 0; r < records.size(); r += step) {
-        const BytePattern* pattern = records[r].pattern;
-        for (std::size_t i = 0; pattern != nullptr && i + 1 < pattern->Size(); ++i) {
-            if (Fixed(*pattern, i) && Fixed(*pattern, i + 1)) {
-                ++pairCounts[PairAt(*pattern, i)];
+    // The pairs are counted on every core, each thread over its own share
+    // of the records into counts of its own, which are then added up.
+    const unsigned parts = ThreadsFor(records.size() / 4096);
+    const std::size_t share = (records.size() + parts - 1) / parts;
+    std::vector<LargeVector<std::uint32_t>> partCounts(parts);
+    ForEachShared(parts, 1, parts, [&](std::size_t part) {
+        LargeVector<std::uint32_t>& counts = partCounts[part];
+        counts.assign(kByteKeys, 0);
+        for (std::size_t r = part * share; r < std::min(records.size(), (part + 1) * share); ++r) {
+            const BytePattern* pattern = records[r].pattern;
+            for (std::size_t i = 0; pattern != nullptr && i + 1 < pattern->Size(); ++i) {
+                if (Fixed(*pattern, i) && Fixed(*pattern, i + 1)) {
+                    ++counts[PairAt(*pattern, i)];
+                }
             }
         }
-    }
+    });
+    LargeVector<std::uint32_t> pairCounts(kByteKeys, 0);
+    constexpr std::size_t kPairsABlock = 4096;
+    ForEachShared(kByteKeys / kPairsABlock, 1, parts, [&](std::size_t block) {
+        for (const LargeVector<std::uint32_t>& counts : partCounts) {
+            for (std::size_t pair = block * kPairsABlock; pair < (block + 1) * kPairsABlock;
+                 ++pair) {
+                pairCounts[pair] += counts[pair];
+            }
+        }
+    });
+    partCounts.clear();
     LargeVector<Key> keys(records.size());
     ForEachShared(records.size(), 1024, 0, [&](std::size_t i) {
         if (records[i].pattern != nullptr) {
@@ -167,11 +190,31 @@ std::vector<ShadowedPair> FindShadowed(std::span<const ShadowRecord> records,
                                       mask};
         }
     }
-    // The keys some record has, in a few kilobytes that stay in cache.
+    // The keys some record has, in a few kilobytes that stay in cache; for
+    // the pairs, also the byte after them (NextBit), so that most places of
+    // another record are passed over without reading any record's entry.
     std::vector<std::uint64_t> used((kByteKeys + 256) / 64, 0);
+    std::vector<std::uint64_t> nextSeen(std::size_t{1} << (kNextBitsShift - 6), 0);
+    const auto set = [](std::vector<std::uint64_t>& bits, std::size_t bit) {
+        bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    };
     for (const Keyed& entry : byKey) {
-        used[entry.key / 64] |= std::uint64_t{1} << (entry.key % 64);
+        set(used, entry.key);
+        if (entry.key < kByteKeys) {
+            const bool fixedNext = (entry.nextMask & 0xFF) == 0xFF;
+            set(nextSeen, NextBit(entry.key, fixedNext ? entry.nextValue & 0xFFu : kAnyNext));
+        }
     }
+    const auto has = [](const std::vector<std::uint64_t>& bits, std::size_t bit) {
+        return (bits[bit / 64] >> (bit % 64) & 1) != 0;
+    };
+    // Whether a record under pair `key` may stand where `pattern` has that
+    // pair before `next`: one whose byte there is fixed needs the same byte
+    // fixed in `pattern`; any other, nothing.
+    const auto mayFollow = [&](std::uint32_t key, const BytePattern& pattern, std::size_t next) {
+        return has(nextSeen, NextBit(key, kAnyNext)) ||
+               (Fixed(pattern, next) && has(nextSeen, NextBit(key, pattern.value[next])));
+    };
 
     // Records are taken in chunks on every core; each chunk's pairs are kept
     // apart and joined in order.
@@ -195,11 +238,11 @@ std::vector<ShadowedPair> FindShadowed(std::span<const ShadowRecord> records,
                 const bool pair = Fixed(pattern, j + 1);
                 const std::uint32_t keys[2] = {kByteKeys + pattern.value[j],
                                                pair ? PairAt(pattern, j) : 0};
-                const auto [value, mask] = TwoBytes(pattern, j + 2);
                 for (int k = 0; k < (pair ? 2 : 1); ++k) {
-                    if ((used[keys[k] / 64] >> (keys[k] % 64) & 1) == 0) {
+                    if (k == 0 ? !has(used, keys[k]) : !mayFollow(keys[k], pattern, j + 2)) {
                         continue;
                     }
+                    const auto [value, mask] = TwoBytes(pattern, j + 2);
                     for (std::uint32_t e = starts[keys[k]]; e < starts[keys[k] + 1]; ++e) {
                         const Keyed& a = byKey[e];
                         if (a.offset > j || static_cast<std::size_t>(a.record) == bi) {

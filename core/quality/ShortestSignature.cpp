@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -154,7 +153,7 @@ ShortestSignature FindShortestSignature(std::string_view signature, bool epOnly,
     // Each beginning is worth the lesser of its model's and its uniform bits.
     std::vector<double> bits = model.PrefixBits(pattern, SearchPlaceOf(epOnly));
     for (std::size_t length = 1, uniform = 0; length <= size; ++length) {
-        uniform += static_cast<std::size_t>(std::popcount(pattern.mask[length - 1]));
+        uniform += static_cast<std::size_t>(FixedBits(pattern.mask[length - 1]));
         bits[length - 1] = std::min(bits[length - 1], double(uniform));
     }
     std::size_t chosen = 0;

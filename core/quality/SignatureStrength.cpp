@@ -1,13 +1,12 @@
 #include "quality/SignatureStrength.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 
 int InformationBits(const BytePattern& pattern) {
     int bits = 0;
     for (const std::uint8_t mask : pattern.mask) {
-        bits += std::popcount(mask);
+        bits += FixedBits(mask);
     }
     return bits;
 }

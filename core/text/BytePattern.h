@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,6 +17,19 @@ struct BytePattern {
     // Whether the bytes from `bytes` on, Size() of them, match.
     bool MatchesAt(const std::uint8_t* bytes) const;
 };
+
+// The bits a mask byte fixes, from a table: the baseline x86-64 has no
+// popcount instruction, and the pricing loops ask for it byte by byte.
+inline int FixedBits(std::uint8_t mask) {
+    static constexpr std::array<std::uint8_t, 256> kFixedBits = [] {
+        std::array<std::uint8_t, 256> bits{};
+        for (std::size_t value = 1; value < bits.size(); ++value) {
+            bits[value] = static_cast<std::uint8_t>(bits[value / 2] + (value & 1));
+        }
+        return bits;
+    }();
+    return kFixedBits[mask];
+}
 
 enum class PatternFault { None, Empty, OddGroup, NotHex, AllWildcards };
 
