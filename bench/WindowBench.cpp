@@ -62,6 +62,14 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     RegisterResources();
+    // One read first: the memory a process takes from the system the first
+    // time costs far more on some machines (virtual ones), and the window and
+    // its floor should both find it taken, whichever runs first.
+    {
+        OwningStore store;
+        std::int32_t counter = 0;
+        LoadDatabaseFile(BenchDatabasePath(), store, counter, {});
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

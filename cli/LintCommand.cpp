@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "cli/DatabaseCommand.h"
@@ -77,12 +77,18 @@ public:
 
     int Run() override {
         {
-            // The model is made ready while the databases are read (where a
-            // thread cannot start, when it is first used).
+            // The model is made ready while the databases are read. Where a
+            // thread cannot start, or making it fails there (memory), it is
+            // made when first used, and a failure is reported as any other.
             std::jthread modelReady;
             try {
-                modelReady = std::jthread([] { ActiveCodeModel(); });
-            } catch (const std::system_error&) {
+                modelReady = std::jthread([] {
+                    try {
+                        ActiveCodeModel();
+                    } catch (const std::exception&) {
+                    }
+                });
+            } catch (const std::exception&) {
             }
             if (!OpenDatabases(databases_)) {
                 return kExitFailure;

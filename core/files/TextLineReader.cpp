@@ -12,7 +12,11 @@ namespace {
 // stay in the core's cache while its lines are parsed.
 constexpr std::size_t kBufferSize = 1 << 18;
 
+// The first LF from `from` up to `end`, or null; an empty range may have no bytes at all.
 const char* FindLf(const char* from, const char* end) {
+    if (from == end) {
+        return nullptr;
+    }
     return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
 }
 

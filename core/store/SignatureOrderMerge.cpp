@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "store/RecordComparators.h"
 #include "tasks/SharedWork.h"
@@ -41,6 +42,11 @@ std::vector<std::uint64_t> RangeStarts(const std::vector<SignatureOrder>& parts,
 }  // namespace
 
 SignatureOrder MergeSignatureOrders(std::vector<SignatureOrder>& parts) {
+    if (parts.size() == 1) {
+        SignatureOrder only = std::move(parts.front());
+        parts.clear();
+        return only;
+    }
     SignatureOrder merged;
     std::size_t total = 0;
     for (const SignatureOrder& part : parts) {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,7 +17,7 @@
 // `take`, so only those texts are held, in buffers used again and again.
 // With one thread, or where none can start, this thread makes each part in
 // turn itself. What `make` or `take` throws is thrown here once the threads
-// are done; no part is taken after it.
+// are done; the parts before it are taken, none after it.
 template <class Make, class Take>
 void MakeInOrder(std::size_t count, unsigned threads, const Make& make, const Take& take) {
     struct Slot {
@@ -31,6 +31,9 @@ void MakeInOrder(std::size_t count, unsigned threads, const Make& make, const Ta
     std::size_t next = 0;   // the next part a thread takes up
     std::size_t taken = 0;  // the parts given to `take`
     bool over = false;
+    // The first part whose making failed; every part before it is still
+    // made and taken, as this thread alone would have.
+    std::size_t failedAt = count;
     std::exception_ptr failure;
     const auto work = [&] {
         for (;;) {
@@ -38,8 +41,10 @@ void MakeInOrder(std::size_t count, unsigned threads, const Make& make, const Ta
             {
                 std::unique_lock lock(mutex);
                 // A part's slot is free once the part `ahead` before it is taken.
-                changed.wait(lock, [&] { return over || next >= count || next < taken + ahead; });
-                if (over || next >= count) {
+                changed.wait(lock, [&] {
+                    return over || next >= std::min(count, failedAt) || next < taken + ahead;
+                });
+                if (over || next >= std::min(count, failedAt)) {
                     return;
                 }
                 part = next++;
@@ -50,10 +55,10 @@ void MakeInOrder(std::size_t count, unsigned threads, const Make& make, const Ta
                 make(part, slot.text);
             } catch (...) {
                 const std::lock_guard lock(mutex);
-                if (!failure) {
+                if (part < failedAt) {
+                    failedAt = part;
                     failure = std::current_exception();
                 }
-                over = true;
                 changed.notify_all();
                 return;
             }
@@ -72,11 +77,12 @@ void MakeInOrder(std::size_t count, unsigned threads, const Make& make, const Ta
     std::vector<std::jthread> workers;
     if (!slots.empty()) {
         try {
+            workers.reserve(threads);
             for (unsigned t = 0; t < threads; ++t) {
                 workers.emplace_back(work);
             }
-        } catch (const std::system_error&) {
-            // Those started make every part.
+        } catch (const std::exception&) {
+            // No more threads (a limit on processes, or memory): those started make every part.
         }
     }
     if (workers.empty()) {
@@ -93,7 +99,7 @@ void MakeInOrder(std::size_t count, unsigned threads, const Make& make, const Ta
             Slot& slot = slots[part % ahead];
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return slot.made || over; });
+                changed.wait(lock, [&] { return slot.made || part >= failedAt; });
                 if (!slot.made) {
                     break;
                 }

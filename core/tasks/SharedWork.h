@@ -11,7 +11,7 @@
 #include <vector>
 
 // The cores this process may run on, at least one: those of its CPU
-// affinity, which taskset and containers narrow, where the system says.
+// affinity, which taskset and cpusets narrow, where the system says.
 inline unsigned UsableCores() {
     static const unsigned cores = [] {
         cpu_set_t set;

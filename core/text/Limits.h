@@ -12,8 +12,6 @@ inline constexpr std::size_t kMaxCommentLength = 260;
 // A signature field holds 8192 characters: 2731 byte tokens of "XX ".
 inline constexpr std::size_t kMaxSignatureLength = 8192;
 inline constexpr int kMaxSignatureBytes = static_cast<int>((kMaxSignatureLength + 1) / 3);
-// A line is read in pieces that fit a buffer of 8192 bytes with its NUL.
-inline constexpr std::size_t kMaxLinePiece = 8191;
 // A line of a database or a saved page is read whole up to this many bytes,
 // far more than any field can take; a title or signature line beyond it
 // refuses its record, and the rest of the line is passed over.

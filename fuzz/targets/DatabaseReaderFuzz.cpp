@@ -28,11 +28,10 @@ namespace {
 // not, as the file's format has it: an empty signature (its "signature = "
 // line holds no value and the record is dropped), a title that the cut to
 // 260 characters left ending in a blank (a read line loses trailing
-// blanks), and a signature line longer than the 8191 characters a line is
-// read in.
+// blanks), and a signature line longer than the lines read whole.
 bool FileCarries(const RecordRow& row) {
     return !row.signature.empty() && row.title.back() != ' ' &&
-           row.signature.size() + std::string_view("signature = ").size() <= kMaxLinePiece;
+           row.signature.size() + std::string_view("signature = ").size() <= kMaxReadLine;
 }
 
 // A saved store reads back as the same records, numbered in store order,
