@@ -27,7 +27,7 @@ namespace {
 static_assert(kMaxReadLine == 65536, "the reason given for an overlong line names the limit");
 
 // A database is read in pieces of at least this many bytes, one a core.
-constexpr std::uint64_t kBytesAPiece = 1 << 20;
+constexpr std::uint64_t kBytesAPiece = 2 << 20;
 
 enum class EpOnlyValue { True, False, Invalid };
 

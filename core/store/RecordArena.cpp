@@ -9,6 +9,7 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "files/HugePageMemory.h"
 
@@ -50,6 +51,8 @@ constexpr std::size_t RoundUp(std::size_t value, std::size_t step) {
 struct ChunkHeader {
     explicit ChunkHeader(std::size_t mapped) : bytes(mapped) {}
     std::size_t bytes;
+    // Bytes at its end already given back to the system (GiveBackRest).
+    std::size_t givenBack = 0;
     // Blocks still out, plus one while the chunk is some thread's current one.
     std::atomic<std::size_t> live{1};
 };
@@ -117,7 +120,7 @@ void Unref(ChunkHeader* chunk) noexcept {
     if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         const std::size_t bytes = chunk->bytes;
         chunk->~ChunkHeader();
-        usedBytes.fetch_sub(bytes, std::memory_order_relaxed);
+        usedBytes.fetch_sub(bytes - chunk->givenBack, std::memory_order_relaxed);
         if (bytes != kChunkSize || !Spares().Keep(chunk)) {
             HugePageMemory::Unmap(chunk, bytes);
         }
@@ -135,8 +138,12 @@ public:
     CurrentChunk() = default;
     CurrentChunk(const CurrentChunk&) = delete;
     CurrentChunk& operator=(const CurrentChunk&) = delete;
+    // The thread ends: no more blocks come from its chunk, whose pages past
+    // the last block go back to the system. A read on many threads leaves
+    // one such chunk a thread, which would otherwise stay whole.
     ~CurrentChunk() {
         if (chunk_ != nullptr) {
+            GiveBackRest();
             Unref(chunk_);
         }
     }
@@ -167,6 +174,16 @@ public:
     }
 
 private:
+    void GiveBackRest() noexcept {
+        static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t from = RoundUp(used_, page);
+        if (from < kChunkSize && ::madvise(reinterpret_cast<char*>(chunk_) + from,
+                                           kChunkSize - from, MADV_DONTNEED) == 0) {
+            chunk_->givenBack = kChunkSize - from;
+            usedBytes.fetch_sub(chunk_->givenBack, std::memory_order_relaxed);
+        }
+    }
+
     ChunkHeader* chunk_ = nullptr;
     std::size_t used_ = 0;
 };

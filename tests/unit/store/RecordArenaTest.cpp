@@ -81,4 +81,30 @@ TEST(RecordArenaTest, LargeBlocksAndBlocksReleasedByAnotherThread) {
     EXPECT_EQ(RecordArena::ChunkBytes(), before);
 }
 
+// A thread that ends gives back the pages of its chunk past its last
+// block; the blocks stay whole, and a chunk taken again after its last
+// block goes serves whole blocks again.
+TEST(RecordArenaTest, AThreadThatEndsGivesBackWhatItsChunkDidNotHold) {
+    for (int round = 0; round < 3; ++round) {
+        const std::size_t before = RecordArena::ChunkBytes();
+        std::vector<Block> blocks;
+        std::thread maker([&] {
+            std::mt19937 random(round);
+            blocks = TakeBlocks(20, random);
+        });
+        maker.join();
+#ifndef RUVO_ADDRESS_SANITIZER
+        EXPECT_LT(RecordArena::ChunkBytes() - before, RecordArena::kChunkSize / 2);
+#endif
+        for (Block& block : blocks) {
+            ASSERT_TRUE(Intact(block));
+            std::memset(block.bytes, block.fill ^ 0xFF, block.size);
+            block.fill ^= 0xFF;
+            ASSERT_TRUE(Intact(block));
+            RecordArena::Release(block.bytes);
+        }
+        EXPECT_EQ(RecordArena::ChunkBytes(), before);
+    }
+}
+
 }  // namespace
