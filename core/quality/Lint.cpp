@@ -56,14 +56,10 @@ LintReport LintStore(const SignatureStore& store, const CodeModel& model, double
     // Each record's findings are kept apart while every core reads records,
     // and joined in store order.
     LargeVector<std::vector<LintFinding>> byRecord(static_cast<std::size_t>(count));
-    ForEachShared(static_cast<std::size_t>(count), 256, 0, [&](std::size_t place) {
-        if (progress != nullptr) {
-            if (progress->Stopping()) {
-                stopped = true;
-                return;
-            }
-            progress->Finished(0);
-        }
+    // Progress is told a batch at a time: counted record by record from
+    // every core, its counters would pass between the cores' caches.
+    constexpr std::size_t kBatch = 256;
+    const auto lintRecord = [&](std::size_t place) {
         const int i = static_cast<int>(place);
         const SignatureRecord& record = *store.GetAt(i);
         std::vector<LintFinding>& found = byRecord[place];
@@ -81,7 +77,21 @@ LintReport LintStore(const SignatureStore& store, const CodeModel& model, double
         if (parsed.fault == PatternFault::None) {
             shadowRecords[place] = {&parsed.pattern, SearchPlaceOf(record)};
         }
-    });
+    };
+    ForEachShared(
+        (static_cast<std::size_t>(count) + kBatch - 1) / kBatch, 1, 0, [&](std::size_t batch) {
+            if (progress != nullptr && progress->Stopping()) {
+                stopped = true;
+                return;
+            }
+            const std::size_t end = std::min(static_cast<std::size_t>(count), (batch + 1) * kBatch);
+            for (std::size_t place = batch * kBatch; place < end; ++place) {
+                lintRecord(place);
+            }
+            if (progress != nullptr) {
+                progress->Finished(0, end - batch * kBatch);
+            }
+        });
     if (stopped) {
         report.stopped = true;
         return report;

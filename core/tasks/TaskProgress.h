@@ -33,9 +33,10 @@ public:
         const std::lock_guard lock(mutex_);
         current_ = item;
     }
-    void Finished(std::uint64_t bytes) {
+    // `items` done at once, `bytes` theirs.
+    void Finished(std::uint64_t bytes, std::size_t items = 1) {
         bytes_ += bytes;
-        ++done_;
+        done_ += items;
     }
     // The bytes of the items done.
     std::uint64_t Bytes() const { return bytes_; }
