@@ -254,7 +254,9 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
                               std::int32_t& recordCounter, const DatabaseReadOptions& options) {
     std::vector<ReadPiece> pieces(readers.size());
     {
-        // This thread reads the first piece, and any whose thread could not start.
+        // This thread reads the first piece, and any whose thread could not
+        // start. The others are threads of the read's own, not shared ones:
+        // each gives back the rest of its record chunk when it ends.
         std::vector<std::jthread> workers;
         std::size_t started = 1;
         try {

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,16 +36,102 @@ inline unsigned ThreadsFor(std::size_t items, unsigned wanted = 0) {
     return static_cast<unsigned>(std::clamp<std::size_t>(items, 1, wanted));
 }
 
+// Threads kept for RunShared: started when work first wants them and never
+// ended (the process's end takes them), so that a run costs a wake-up a
+// thread rather than a thread's start. A run posts one call of its work a
+// helper it wants; idle threads take them, and those not taken by the time
+// the run's own thread is done are withdrawn.
+class SharedWorkers {
+public:
+    // Never destroyed: threads still waiting at the process's end hold it.
+    static SharedWorkers& Get() {
+        static auto* const workers = new SharedWorkers;
+        return *workers;
+    }
+
+    // Whether this thread is one of them: work they run that shares work
+    // out again does it on its own thread, so no run waits for itself.
+    static bool InWorker() { return inWorker_; }
+
+    // Runs `work` here and on up to `helpers` of the threads; returns once
+    // every call that started has ended.
+    void Run(unsigned helpers, const std::function<void()>& work) {
+        Job job{&work};
+        {
+            const std::lock_guard lock(mutex_);
+            for (unsigned h = 0; h < helpers; ++h) {
+                posted_.push_back(&job);
+            }
+            job.posted = helpers;
+            StartUpTo(posted_.size());
+        }
+        wake_.notify_all();
+        work();
+        std::unique_lock lock(mutex_);
+        // Calls not yet taken are not needed: the work is shared out by a counter.
+        const auto withdrawn = std::erase(posted_, &job);
+        job.posted -= static_cast<unsigned>(withdrawn);
+        done_.wait(lock, [&] { return job.ended == job.posted; });
+    }
+
+private:
+    struct Job {
+        const std::function<void()>* work;
+        unsigned posted = 0;  // calls posted and not withdrawn
+        unsigned ended = 0;   // of those, the calls that have ended
+    };
+
+    SharedWorkers() = default;
+
+    // Starts threads until `wanted` are idle, as far as the system lets it.
+    void StartUpTo(std::size_t wanted) {
+        while (idle_ < wanted) {
+            try {
+                std::thread([this] { Serve(); }).detach();
+            } catch (const std::exception&) {
+                // No more threads (a limit on processes, or memory): those running share the calls.
+                return;
+            }
+            ++idle_;
+        }
+    }
+
+    void Serve() {
+        inWorker_ = true;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return !posted_.empty(); });
+            Job* job = posted_.front();
+            posted_.pop_front();
+            --idle_;
+            lock.unlock();
+            (*job->work)();
+            lock.lock();
+            ++idle_;
+            ++job->ended;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<Job*> posted_;
+    std::size_t idle_ = 0;
+    static inline thread_local bool inWorker_ = false;
+};
+
 // Runs `work` on `threads` threads, this one among them, and returns when
 // all are done. A thread that cannot start (a limit on processes, or
-// memory) leaves its share to those running, so `work` must take its things
-// from a shared counter, not from a fixed share. What `work` throws on any
-// thread is thrown here once all are done (the first, when several throw).
+// memory), or is busy with other work, leaves its share to those running,
+// so `work` must take its things from a shared counter, not from a fixed
+// share. What `work` throws on any thread is thrown here once all are done
+// (the first, when several throw).
 template <class Work>
 void RunShared(unsigned threads, const Work& work) {
     std::mutex mutex;
     std::exception_ptr failure;
-    const auto guarded = [&] {
+    const std::function<void()> guarded = [&] {
         try {
             work();
         } catch (...) {
@@ -52,15 +141,9 @@ void RunShared(unsigned threads, const Work& work) {
             }
         }
     };
-    {
-        std::vector<std::jthread> workers;
-        try {
-            for (unsigned t = 1; t < threads; ++t) {
-                workers.emplace_back(guarded);
-            }
-        } catch (const std::exception&) {
-            // Those started and this thread share the things.
-        }
+    if (threads > 1 && !SharedWorkers::InWorker()) {
+        SharedWorkers::Get().Run(threads - 1, guarded);
+    } else {
         guarded();
     }
     if (failure) {
