@@ -59,11 +59,17 @@ public:
         Job job{&work};
         {
             const std::lock_guard lock(mutex_);
-            for (unsigned h = 0; h < helpers; ++h) {
-                posted_.push_back(&job);
+            try {
+                for (unsigned h = 0; h < helpers; ++h) {
+                    posted_.push_back(&job);
+                }
+                job.posted = helpers;
+                StartUpTo(posted_.size());
+            } catch (const std::exception&) {
+                // No room to post the calls (memory): this thread does the work alone.
+                std::erase(posted_, &job);
+                job.posted = 0;
             }
-            job.posted = helpers;
-            StartUpTo(posted_.size());
         }
         wake_.notify_all();
         work();

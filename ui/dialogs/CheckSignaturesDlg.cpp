@@ -269,11 +269,14 @@ void CCheckSignaturesDlg::ShowProgress(const TaskProgress& progress) {
     }
     progressBar_.SetRange32(0, total);
     progressBar_.SetPos(done);
-    // Elided in the middle to the line's width, so a long path never widens the window.
+    // Elided in the middle to the line's width, so a long path never widens
+    // the window; no file is named before the first one is started.
     auto* line = static_cast<QLabel*>(GetDlgItem(IDC_PROGRESS));
-    const QString text = QFile::decodeName((std::to_string(done) + " of " + std::to_string(total) +
-                                            " files, reading " + progress.Current())
-                                               .c_str());
+    const std::string current = progress.Current();
+    const QString text =
+        QFile::decodeName((std::to_string(done) + " of " + std::to_string(total) + " files" +
+                           (current.empty() ? std::string() : ", reading " + current))
+                              .c_str());
     line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
 }
 
