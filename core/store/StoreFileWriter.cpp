@@ -11,8 +11,8 @@
 
 namespace {
 
-// The records of one part: about a quarter of a megabyte of text.
-constexpr int kRecordsAPart = 1024;
+// The records of one part: about half a megabyte of text.
+constexpr int kRecordsAPart = 2048;
 // A few threads format faster than a file takes the text.
 constexpr unsigned kFormattingThreads = 4;
 
