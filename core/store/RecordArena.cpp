@@ -119,8 +119,9 @@ ChunkHeader* NewChunk(std::size_t bytes) {
 void Unref(ChunkHeader* chunk) noexcept {
     if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         const std::size_t bytes = chunk->bytes;
+        const std::size_t held = bytes - chunk->givenBack;
         chunk->~ChunkHeader();
-        usedBytes.fetch_sub(bytes - chunk->givenBack, std::memory_order_relaxed);
+        usedBytes.fetch_sub(held, std::memory_order_relaxed);
         if (bytes != kChunkSize || !Spares().Keep(chunk)) {
             HugePageMemory::Unmap(chunk, bytes);
         }

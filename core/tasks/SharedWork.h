@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -53,10 +52,10 @@ public:
     // out again does it on its own thread, so no run waits for itself.
     static bool InWorker() { return inWorker_; }
 
-    // Runs `work` here and on up to `helpers` of the threads; returns once
-    // every call that started has ended.
-    void Run(unsigned helpers, const std::function<void()>& work) {
-        Job job{&work};
+    // Runs `call(context)` here and on up to `helpers` of the threads;
+    // returns once every call that started has ended.
+    void Run(unsigned helpers, void (*call)(void*), void* context) {
+        Job job{call, context};
         {
             const std::lock_guard lock(mutex_);
             try {
@@ -71,8 +70,10 @@ public:
                 job.posted = 0;
             }
         }
-        wake_.notify_all();
-        work();
+        for (unsigned h = 0; h < job.posted; ++h) {
+            wake_.notify_one();
+        }
+        call(context);
         std::unique_lock lock(mutex_);
         // Calls not yet taken are not needed: the work is shared out by a counter.
         const auto withdrawn = std::erase(posted_, &job);
@@ -82,16 +83,19 @@ public:
 
 private:
     struct Job {
-        const std::function<void()>* work;
+        void (*call)(void*);
+        void* context;
         unsigned posted = 0;  // calls posted and not withdrawn
         unsigned ended = 0;   // of those, the calls that have ended
     };
 
     SharedWorkers() = default;
 
-    // Starts threads until `wanted` are idle, as far as the system lets it.
+    // Starts threads until `wanted` are idle, one a core at the most, as far
+    // as the system lets it: calls no thread takes are withdrawn, so a run
+    // never waits for a thread.
     void StartUpTo(std::size_t wanted) {
-        while (idle_ < wanted) {
+        while (idle_ < wanted && threads_ < UsableCores()) {
             try {
                 std::thread([this] { Serve(); }).detach();
             } catch (const std::exception&) {
@@ -99,6 +103,7 @@ private:
                 return;
             }
             ++idle_;
+            ++threads_;
         }
     }
 
@@ -111,7 +116,7 @@ private:
             posted_.pop_front();
             --idle_;
             lock.unlock();
-            (*job->work)();
+            job->call(job->context);
             lock.lock();
             ++idle_;
             ++job->ended;
@@ -124,6 +129,7 @@ private:
     std::condition_variable done_;
     std::deque<Job*> posted_;
     std::size_t idle_ = 0;
+    std::size_t threads_ = 0;
     static inline thread_local bool inWorker_ = false;
 };
 
@@ -132,12 +138,14 @@ private:
 // memory), or is busy with other work, leaves its share to those running,
 // so `work` must take its things from a shared counter, not from a fixed
 // share. What `work` throws on any thread is thrown here once all are done
-// (the first, when several throw).
+// (the first, when several throw). The threads are kept from run to run, so
+// work that makes records (whose threads give back the rest of their record
+// memory when they end) runs on threads of its own.
 template <class Work>
 void RunShared(unsigned threads, const Work& work) {
     std::mutex mutex;
     std::exception_ptr failure;
-    const std::function<void()> guarded = [&] {
+    const auto guarded = [&] {
         try {
             work();
         } catch (...) {
@@ -148,7 +156,10 @@ void RunShared(unsigned threads, const Work& work) {
         }
     };
     if (threads > 1 && !SharedWorkers::InWorker()) {
-        SharedWorkers::Get().Run(threads - 1, guarded);
+        using Guarded = decltype(guarded);
+        SharedWorkers::Get().Run(
+            threads - 1, [](void* context) { (*static_cast<const Guarded*>(context))(); },
+            const_cast<void*>(static_cast<const void*>(&guarded)));
     } else {
         guarded();
     }
