@@ -26,8 +26,8 @@ TextLineReader::TextLineReader(int fd, std::size_t maxLine)
     : fd_(fd),
       maxLine_(maxLine),
       // Room for a whole line, the CR and LF that may end it, and more.
-      buffer_(std::make_unique_for_overwrite<char[]>(std::max(kBufferSize, 2 * (maxLine + 2)))),
       capacity_(std::max(kBufferSize, 2 * (maxLine + 2))),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)),
       data_(buffer_.get()) {}
 
 TextLineReader::TextLineReader(int fd, std::uint64_t begin, std::optional<std::uint64_t> end,

@@ -42,10 +42,10 @@ private:
     // The offset of the next read, when the reader reads by offset.
     std::optional<std::uint64_t> offset_;
     std::optional<std::uint64_t> end_;
+    std::size_t capacity_ = 0;
     // Filled by each read before it is looked at, so never zeroed; none when
     // the bytes are in memory.
     std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_ = 0;
     const char* data_ = nullptr;
     std::size_t position_ = 0;
     std::size_t length_ = 0;

@@ -190,17 +190,18 @@ std::vector<ShadowedPair> FindShadowed(std::span<const ShadowRecord> records,
                                       mask};
         }
     }
-    // The keys some record has, in a few kilobytes that stay in cache; for
-    // the pairs, also the byte after them (NextBit), so that most places of
+    // The byte keys some record has, and for the pair keys also the byte
+    // after them (NextBit), in bits that stay in cache: most places of
     // another record are passed over without reading any record's entry.
-    std::vector<std::uint64_t> used((kByteKeys + 256) / 64, 0);
+    std::vector<std::uint64_t> usedBytes(256 / 64, 0);
     std::vector<std::uint64_t> nextSeen(std::size_t{1} << (kNextBitsShift - 6), 0);
     const auto set = [](std::vector<std::uint64_t>& bits, std::size_t bit) {
         bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
     };
     for (const Keyed& entry : byKey) {
-        set(used, entry.key);
-        if (entry.key < kByteKeys) {
+        if (entry.key >= kByteKeys) {
+            set(usedBytes, entry.key - kByteKeys);
+        } else {
             const bool fixedNext = (entry.nextMask & 0xFF) == 0xFF;
             set(nextSeen, NextBit(entry.key, fixedNext ? entry.nextValue & 0xFFu : kAnyNext));
         }
@@ -239,7 +240,8 @@ std::vector<ShadowedPair> FindShadowed(std::span<const ShadowRecord> records,
                 const std::uint32_t keys[2] = {kByteKeys + pattern.value[j],
                                                pair ? PairAt(pattern, j) : 0};
                 for (int k = 0; k < (pair ? 2 : 1); ++k) {
-                    if (k == 0 ? !has(used, keys[k]) : !mayFollow(keys[k], pattern, j + 2)) {
+                    if (k == 0 ? !has(usedBytes, pattern.value[j])
+                               : !mayFollow(keys[k], pattern, j + 2)) {
                         continue;
                     }
                     const auto [value, mask] = TwoBytes(pattern, j + 2);
