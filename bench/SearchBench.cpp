@@ -1,7 +1,7 @@
 // A keystroke in the Find box that matches nothing: every record is looked at.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <string_view>
 
 #include "bench/BenchData.h"
 #include "store/DatabaseReader.h"
@@ -22,14 +22,14 @@ const SignatureStore& SearchStore() {
     return store;
 }
 
-// The floor: one strstr pass over the same texts.
+// The floor: one plain substring search of each of the same texts.
 template <class TextOf>
-void StrstrPass(benchmark::State& state, TextOf textOf, const char* pattern) {
+void StrstrPass(benchmark::State& state, TextOf textOf, std::string_view pattern) {
     const SignatureStore& store = SearchStore();
     for (auto _ : state) {
         int found = 0;
         for (int i = 0; i < store.GetCount(); ++i) {
-            found += std::strstr(textOf(*store.GetAt(i)), pattern) != nullptr;
+            found += textOf(*store.GetAt(i)).find(pattern) != std::string_view::npos;
         }
         benchmark::DoNotOptimize(found);
     }
@@ -43,7 +43,7 @@ void BM_SearchByName(benchmark::State& state) {
 }
 void BM_SearchByName_Floor(benchmark::State& state) {
     StrstrPass(
-        state, [](const SignatureRecord& r) { return r.Title().data(); }, "QQZX");
+        state, [](const SignatureRecord& r) { return r.Title(); }, "QQZX");
 }
 
 void BM_SearchContainHex(benchmark::State& state) {
@@ -54,7 +54,7 @@ void BM_SearchContainHex(benchmark::State& state) {
 }
 void BM_SearchContainHex_Floor(benchmark::State& state) {
     StrstrPass(
-        state, [](const SignatureRecord& r) { return r.Signature().data(); }, "ZZ ZZ");
+        state, [](const SignatureRecord& r) { return r.Signature(); }, "ZZ ZZ");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchData.h"
+#include "files/LeasedFileBytes.h"
 #include "store/DatabaseReader.h"
 #include "store/DatabaseWriter.h"
 #include "store/OwningStore.h"
@@ -74,17 +75,23 @@ void BM_Read_Floor(benchmark::State& state) {
     }
 }
 
-// Heap and arena bytes a loaded store takes per record, against the file's bytes per record.
+// Heap and arena bytes a loaded store takes per record, and the bytes of the
+// file it keeps mapped (clean pages of the system's file cache), against the
+// file's bytes per record.
 void BM_Memory(benchmark::State& state) {
     const std::size_t fileSize = FileBytes().size();
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks + RecordArena::ChunkBytes();
+        const std::size_t mappedBefore = LeasedFileBytes::MappedBytes();
         OwningStore store;
         std::int32_t counter = 0;
         ReadDatabase(BenchDatabasePath(), store, counter, DatabaseReadOptions{});
         const std::size_t after = mallinfo2().uordblks + RecordArena::ChunkBytes();
         state.counters["bytes_per_record"] =
             static_cast<double>(after - before) / std::max(store.GetCount(), 1);
+        state.counters["mapped_bytes_per_record"] =
+            static_cast<double>(LeasedFileBytes::MappedBytes() - mappedBefore) /
+            std::max(store.GetCount(), 1);
         state.counters["file_bytes_per_record"] =
             static_cast<double>(fileSize) / std::max(store.GetCount(), 1);
     }

@@ -17,7 +17,7 @@ for name, run in runs.items():
     floor = runs.get(name + "_Floor")
     if floor:
         line += f" {floor['real_time']:>10.1f} {run['real_time'] / floor['real_time']:>6.2f}x"
-    for counter in ("bytes_per_record", "file_bytes_per_record"):
+    for counter in ("bytes_per_record", "mapped_bytes_per_record", "file_bytes_per_record"):
         if counter in run:
             line += f"  {counter}={run[counter]:.0f}"
     if "ns_per_byte" in run:

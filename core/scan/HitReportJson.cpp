@@ -40,7 +40,7 @@ std::vector<int> RecordsInReportOrder(const SignatureIndex& index) {
         if (first.number != second.number) {
             return first.number < second.number;
         }
-        return AnsiStricmp(first.Signature().data(), second.Signature().data()) < 0;
+        return AnsiCompareNoCase(first.Signature(), second.Signature()) < 0;
     });
     return order;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/LeasedFileBytes.h"
 #include "files/TextLineReader.h"
 #include "files/UniqueFd.h"
 #include "store/DatabaseFormat.h"
@@ -76,6 +77,8 @@ struct ReadPiece {
     }
 
     LargeVector<SignatureRecord*> records;
+    // How many of them keep their texts in the file's leased bytes.
+    std::size_t inFile = 0;
     SignatureOrder bySignature;
     DatabaseReadResult counts;
     std::vector<std::string> rejects;
@@ -84,10 +87,11 @@ struct ReadPiece {
     bool stopped = false;
 };
 
-// Turns lines into records and gathers complete ones in the piece.
+// Turns lines into records and gathers complete ones in the piece. With
+// `file`, the lines are views into its bytes, which records may keep.
 class DatabaseParser {
 public:
-    explicit DatabaseParser(ReadPiece& piece) : piece_(piece) {}
+    DatabaseParser(ReadPiece& piece, LeasedFileBytes* file) : piece_(piece), file_(file) {}
     DatabaseParser(const DatabaseParser&) = delete;
     DatabaseParser& operator=(const DatabaseParser&) = delete;
 
@@ -99,16 +103,18 @@ public:
         if (line.empty()) {
             return;
         }
+        // A line that needed no change is still the file's own bytes.
+        const bool stays = file_ != nullptr && line.data() == read.data();
         const char* fault = nul        ? "holds a NUL byte"
                             : overlong ? "line longer than 65536 bytes"
                                        : nullptr;
         // The first letter tells the keywords apart before they are compared.
         const char first = AnsiToLower(line[0]);
         if (first == '[') {
-            Title(line);
+            Title(line, stays);
             Fault("title", fault);
         } else if (first == 's' && AnsiStartsWithNoCase(line, "signature")) {
-            Signature(line);
+            Signature(line, stays);
             Fault("signature", fault);
         } else if (first == 'e' && AnsiStartsWithNoCase(line, "ep_only")) {
             EpOnly(line);
@@ -130,14 +136,14 @@ public:
     }
 
 private:
-    void Title(std::string_view line) {
+    void Title(std::string_view line, bool stays) {
         if (draft_.IsOpen()) {
             Reject();
         }
-        draft_.Open(line);
+        draft_.Open(line, stays);
     }
 
-    void Signature(std::string_view line) {
+    void Signature(std::string_view line, bool stays) {
         if (!draft_.IsOpen()) {
             return;
         }
@@ -151,7 +157,7 @@ private:
             Discard();
             return;
         }
-        draft_.SetSignature(line.substr(value));
+        draft_.SetSignature(line.substr(value), stays);
     }
 
     void EpOnly(std::string_view line) {
@@ -173,7 +179,8 @@ private:
         if (records.size() == records.capacity()) {
             records.reserve(2 * records.size() + 64);
         }
-        records.push_back(draft_.Finish(value == EpOnlyValue::True ? 1 : 0, 1).release());
+        records.push_back(draft_.Finish(value == EpOnlyValue::True ? 1 : 0, 1, file_).release());
+        piece_.inFile += records.back()->KeptInFile() ? 1 : 0;
     }
 
     void Discard() {
@@ -194,6 +201,7 @@ private:
     }
 
     ReadPiece& piece_;
+    LeasedFileBytes* file_;
     RecordDraft draft_;
     std::string line_;
 };
@@ -208,27 +216,43 @@ DatabaseReadResult OutOfMemory() {
 // Lines read between two looks at whether the read is to stop.
 constexpr unsigned kLinesBetweenStopChecks = 4096;
 
-// Parses one piece and sorts its records by signature. Out of memory or
-// stopped, it says so; the caller then takes nothing from it.
-void ParsePiece(TextLineReader& reader, ReadPiece& piece, const TaskProgress* progress) {
-    try {
-        DatabaseParser parser(piece);
-        std::string_view line;
-        bool overlong = false;
-        unsigned untilStopCheck = kLinesBetweenStopChecks;
-        while (reader.NextLine(line, overlong)) {
-            parser.Line(line, overlong);
-            if (progress != nullptr && --untilStopCheck == 0) {
-                untilStopCheck = kLinesBetweenStopChecks;
-                if (progress->Stopping()) {
-                    piece.stopped = true;
-                    return;
-                }
+// Turns the piece's lines into its records; false when asked to stop.
+bool ParseLines(TextLineReader& reader, ReadPiece& piece, const TaskProgress* progress,
+                LeasedFileBytes* file) {
+    DatabaseParser parser(piece, file);
+    std::string_view line;
+    bool overlong = false;
+    unsigned untilStopCheck = kLinesBetweenStopChecks;
+    while (reader.NextLine(line, overlong)) {
+        parser.Line(line, overlong);
+        if (progress != nullptr && --untilStopCheck == 0) {
+            untilStopCheck = kLinesBetweenStopChecks;
+            if (progress->Stopping()) {
+                return false;
             }
         }
-        parser.End();
+    }
+    parser.End();
+    return true;
+}
+
+// Parses one piece and sorts its records by signature. Out of memory or
+// stopped, it says so; the caller then takes nothing from it. With `file`,
+// the reader's lines are views into its bytes.
+void ParsePiece(TextLineReader& reader, ReadPiece& piece, const TaskProgress* progress,
+                LeasedFileBytes* file) {
+    try {
+        piece.stopped = !ParseLines(reader, piece, progress, file);
     } catch (const std::bad_alloc&) {
         piece.outOfMemory = true;
+    }
+    // One hold for all the piece's records that keep their texts in the
+    // file, taken before any of them can be freed.
+    if (file != nullptr) {
+        file->Hold(piece.inFile);
+    }
+    if (piece.stopped) {
+        return;
     }
     try {
         piece.bySignature = OrderBySignature(piece.records.data(), piece.records.size());
@@ -251,7 +275,8 @@ DatabaseReadResult UnlessOutOfMemory(const Read& read) {
 // Reads the pieces, each on a thread of its own when there are several,
 // into the store in reading order.
 DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureStore& store,
-                              std::int32_t& recordCounter, const DatabaseReadOptions& options) {
+                              std::int32_t& recordCounter, const DatabaseReadOptions& options,
+                              LeasedFileBytes* file = nullptr) {
     std::vector<ReadPiece> pieces(readers.size());
     {
         // This thread reads the first piece, and any whose thread could not
@@ -262,16 +287,16 @@ DatabaseReadResult ReadPieces(std::vector<TextLineReader>& readers, SignatureSto
         try {
             workers.reserve(readers.size());
             for (; started < readers.size(); ++started) {
-                workers.emplace_back([&readers, &pieces, &options, i = started] {
-                    ParsePiece(readers[i], pieces[i], options.progress);
+                workers.emplace_back([&readers, &pieces, &options, file, i = started] {
+                    ParsePiece(readers[i], pieces[i], options.progress, file);
                 });
             }
         } catch (const std::exception&) {
             // No more threads (a limit on processes, or memory): the rest is read here.
         }
-        ParsePiece(readers[0], pieces[0], options.progress);
+        ParsePiece(readers[0], pieces[0], options.progress, file);
         for (std::size_t i = started; i < readers.size(); ++i) {
-            ParsePiece(readers[i], pieces[i], options.progress);
+            ParsePiece(readers[i], pieces[i], options.progress, file);
         }
     }
     if (std::any_of(pieces.begin(), pieces.end(),
@@ -385,6 +410,28 @@ std::uint64_t TitleInFile(int fd, std::uint64_t size, std::uint64_t from) {
     return size;
 }
 
+// Reads bytes in memory; with `file`, they are its bytes, which records may keep.
+DatabaseReadResult ReadBytesInPieces(std::string_view bytes, const std::string& name,
+                                     SignatureStore& store, std::int32_t& recordCounter,
+                                     const DatabaseReadOptions& options, LeasedFileBytes* file) {
+    const std::vector<std::uint64_t> starts =
+        PieceStarts(bytes.size(), PieceCount(bytes.size(), options),
+                    [&](std::uint64_t from) { return TitleInBytes(bytes, from); });
+    std::vector<TextLineReader> readers;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+        readers.emplace_back(bytes.substr(static_cast<std::size_t>(starts[i]),
+                                          static_cast<std::size_t>(end - starts[i])));
+    }
+    return AsTaskItem(options.progress, name, bytes.size(),
+                      [&] { return ReadPieces(readers, store, recordCounter, options, file); });
+}
+
+// The reader's own hold on a file's leased bytes, let go however the read ends.
+struct FileHold {
+    void operator()(LeasedFileBytes* file) const noexcept { file->Release(); }
+};
+
 }  // namespace
 
 DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
@@ -397,6 +444,13 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
         struct stat info {};
         if (!file.IsValid() || ::fstat(file.Get(), &info) != 0) {
             return {};
+        }
+        // Leased, the file's bytes are read where they are, and records keep them.
+        if (const std::unique_ptr<LeasedFileBytes, FileHold> leased(
+                LeasedFileBytes::Open(file.Get()));
+            leased != nullptr) {
+            return ReadBytesInPieces(leased->Bytes(), path, store, recordCounter, options,
+                                     leased.get());
         }
         const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
         const std::vector<std::uint64_t> starts =
@@ -417,17 +471,6 @@ DatabaseReadResult ReadDatabase(const std::string& path, SignatureStore& store,
 DatabaseReadResult ReadDatabaseBytes(std::string_view bytes, SignatureStore& store,
                                      std::int32_t& recordCounter,
                                      const DatabaseReadOptions& options) {
-    return UnlessOutOfMemory([&] {
-        const std::vector<std::uint64_t> starts =
-            PieceStarts(bytes.size(), PieceCount(bytes.size(), options),
-                        [&](std::uint64_t from) { return TitleInBytes(bytes, from); });
-        std::vector<TextLineReader> readers;
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
-            readers.emplace_back(bytes.substr(static_cast<std::size_t>(starts[i]),
-                                              static_cast<std::size_t>(end - starts[i])));
-        }
-        return AsTaskItem(options.progress, "", bytes.size(),
-                          [&] { return ReadPieces(readers, store, recordCounter, options); });
-    });
+    return UnlessOutOfMemory(
+        [&] { return ReadBytesInPieces(bytes, "", store, recordCounter, options, nullptr); });
 }

@@ -27,9 +27,9 @@ int CompareBySize(const void* first, const void* second) {
 }
 
 int CompareByTitle(const void* first, const void* second) {
-    return AnsiStricmp(RecordAt(first).Title().data(), RecordAt(second).Title().data());
+    return AnsiCompareNoCase(RecordAt(first).Title(), RecordAt(second).Title());
 }
 
 int CompareBySignature(const void* first, const void* second) {
-    return AnsiStricmp(RecordAt(first).Signature().data(), RecordAt(second).Signature().data());
+    return AnsiCompareNoCase(RecordAt(first).Signature(), RecordAt(second).Signature());
 }

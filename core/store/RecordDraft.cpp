@@ -4,10 +4,17 @@
 
 #include "text/AnsiText.h"
 
-void RecordDraft::Open(std::string_view titleLine) {
+void RecordDraft::Open(std::string_view titleLine, bool stay) {
     open_ = true;
-    title_.assign(titleLine);
-    signature_.clear();
+    titleStays_ = stay;
+    if (stay) {
+        title_ = titleLine;
+    } else {
+        titleCopy_.assign(titleLine);
+        title_ = titleCopy_;
+    }
+    signatureStays_ = false;
+    signature_ = {};
     comment_.clear();
     fault_.clear();
     if (title_.size() > SignatureRecord::kMaxTitle) {
@@ -15,9 +22,15 @@ void RecordDraft::Open(std::string_view titleLine) {
     }
 }
 
-void RecordDraft::SetSignature(std::string_view text) {
-    signature_.resize(text.size());
-    AnsiCopyUpper(text, signature_.data());
+void RecordDraft::SetSignature(std::string_view text, bool stay) {
+    signatureStays_ = stay && !AnsiHasLower(text);
+    if (signatureStays_) {
+        signature_ = text;
+    } else {
+        signatureCopy_.resize(text.size());
+        AnsiCopyUpper(text, signatureCopy_.data());
+        signature_ = signatureCopy_;
+    }
     if (signature_.size() > SignatureRecord::kMaxSignature) {
         SetFault("signature longer than " + std::to_string(SignatureRecord::kMaxSignature) +
                  " characters");
@@ -37,7 +50,7 @@ void RecordDraft::SetFault(std::string_view reason) {
 }
 
 std::string RecordDraft::FaultLine() const {
-    return title_.substr(0, SignatureRecord::kMaxTitle) + ": " + fault_;
+    return std::string(title_.substr(0, SignatureRecord::kMaxTitle)) + ": " + fault_;
 }
 
 void RecordDraft::AppendRejectBlock(std::string& out) const {
@@ -52,9 +65,14 @@ void RecordDraft::AppendRejectBlock(std::string& out) const {
     out.append("\r\n");
 }
 
-std::unique_ptr<SignatureRecord> RecordDraft::Finish(std::uint8_t epOnly, std::uint8_t stored) {
+std::unique_ptr<SignatureRecord> RecordDraft::Finish(std::uint8_t epOnly, std::uint8_t stored,
+                                                     LeasedFileBytes* file) {
     auto record = std::make_unique<SignatureRecord>();
-    record->SetTexts(title_, signature_, comment_);
+    const bool inFile = file != nullptr && titleStays_ && signatureStays_ && comment_.empty() &&
+                        fault_.empty() && record->SetTextsInFile(title_, signature_, *file);
+    if (!inFile) {
+        record->SetTexts(title_, signature_, comment_);
+    }
     record->epOnly = epOnly;
     record->stored = stored;
     open_ = false;

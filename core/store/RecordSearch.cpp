@@ -4,23 +4,28 @@
 #include <string>
 
 #include "text/AnsiText.h"
+#include "text/ByteScan.h"
 #include "text/Limits.h"
 
 namespace {
 
 // Whether `pattern` (upper case, NUL-free) occurs in `text` upper-cased.
 // Candidates are the places where the first letter stands in either case,
-// found by strcspn's vector scan.
-bool ContainsUpperCased(const char* text, std::string_view pattern) {
+// found by a vector scan.
+bool ContainsUpperCased(std::string_view text, std::string_view pattern) {
     // An empty pattern is found in every text.
     if (pattern.empty()) {
         return true;
     }
+    if (pattern.size() > text.size()) {
+        return false;
+    }
     const char stops[] = {pattern.front(), AnsiToLower(pattern.front()), '\0'};
-    for (const char* at = text + std::strcspn(text, stops); *at != '\0';
-         at += 1 + std::strcspn(at + 1, stops)) {
+    const std::size_t last = text.size() - pattern.size();
+    for (std::size_t at = FindFirstByteOf(text, stops); at <= last;
+         at += 1 + FindFirstByteOf(text.substr(at + 1), stops)) {
         std::size_t matched = 1;
-        while (matched < pattern.size() && AnsiToUpper(at[matched]) == pattern[matched]) {
+        while (matched < pattern.size() && AnsiToUpper(text[at + matched]) == pattern[matched]) {
             ++matched;
         }
         if (matched == pattern.size()) {
@@ -51,7 +56,7 @@ int FindTitleContaining(const SignatureStore& store, std::string_view pattern) {
         return -1;
     }
     return FindFirst(store, [pattern](const SignatureRecord& record) {
-        return ContainsUpperCased(record.Title().data(), pattern);
+        return ContainsUpperCased(record.Title(), pattern);
     });
 }
 
@@ -66,8 +71,7 @@ int FindSignatureContaining(const SignatureStore& store, std::string_view patter
     if (pattern.find('\0') != std::string_view::npos) {
         return -1;
     }
-    const std::string searched(pattern);
-    return FindFirst(store, [&searched](const SignatureRecord& record) {
-        return std::strstr(record.Signature().data(), searched.c_str()) != nullptr;
+    return FindFirst(store, [pattern](const SignatureRecord& record) {
+        return record.Signature().find(pattern) != std::string_view::npos;
     });
 }

@@ -62,8 +62,11 @@ constexpr std::size_t kPrefix = kWords * 8;
 struct TextKey {
     std::array<std::uint64_t, kWords> words;
     std::uint32_t index;
+    std::uint32_t length;
     SignatureRecord* record;
     const char* text;
+
+    std::string_view Rest() const { return {text + kPrefix, length - kPrefix}; }
 };
 
 std::uint64_t FoldedWord(const char* text, std::size_t length, std::size_t from) {
@@ -98,6 +101,7 @@ LargeVector<TextKey> SortedTextKeys(SignatureRecord* const* elements, std::size_
         key.index = static_cast<std::uint32_t>(i);
         key.record = elements[i];
         key.text = text.data();
+        key.length = static_cast<std::uint32_t>(text.size());
     }
     std::sort(keys.begin(), keys.end(), [](const TextKey& a, const TextKey& b) {
         // Word by word: most keys part at the first.
@@ -108,7 +112,7 @@ LargeVector<TextKey> SortedTextKeys(SignatureRecord* const* elements, std::size_
         }
         // Equal prefixes of full length: the rest decides, then the old order.
         if ((a.words.back() & 0xFF) != 0) {
-            const int rest = AnsiStricmp(a.text + kPrefix, b.text + kPrefix);
+            const int rest = AnsiCompareNoCase(a.Rest(), b.Rest());
             if (rest != 0) {
                 return rest < 0;
             }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "files/LeasedFileBytes.h"
 #include "store/RecordArena.h"
 #include "text/AnsiText.h"
 
@@ -26,8 +28,45 @@ void SignatureRecord::operator delete(void* record, const std::nothrow_t&) noexc
     RecordArena::Release(record);
 }
 
-void SignatureRecord::ArenaRelease::operator()(char* texts) const noexcept {
-    RecordArena::Release(texts);
+void SignatureRecord::ReleaseTexts() noexcept {
+    if (file_ != nullptr) {
+        file_->Release();
+    } else {
+        RecordArena::Release(const_cast<char*>(texts_));
+    }
+    texts_ = nullptr;
+    file_ = nullptr;
+}
+
+SignatureRecord::SignatureRecord(SignatureRecord&& other) noexcept
+    : number(other.number),
+      epOnly(other.epOnly),
+      stored(other.stored),
+      byteCount(other.byteCount),
+      titleLength_(other.titleLength_),
+      signatureLength_(other.signatureLength_),
+      commentLength_(other.commentLength_),
+      signatureAt_(other.signatureAt_),
+      texts_(std::exchange(other.texts_, nullptr)),
+      file_(std::exchange(other.file_, nullptr)) {
+    other.titleLength_ = other.signatureLength_ = other.commentLength_ = other.signatureAt_ = 0;
+}
+
+SignatureRecord& SignatureRecord::operator=(SignatureRecord&& other) noexcept {
+    if (this != &other) {
+        ReleaseTexts();
+        number = other.number;
+        epOnly = other.epOnly;
+        stored = other.stored;
+        byteCount = other.byteCount;
+        titleLength_ = std::exchange(other.titleLength_, 0);
+        signatureLength_ = std::exchange(other.signatureLength_, 0);
+        commentLength_ = std::exchange(other.commentLength_, 0);
+        signatureAt_ = std::exchange(other.signatureAt_, 0);
+        texts_ = std::exchange(other.texts_, nullptr);
+        file_ = std::exchange(other.file_, nullptr);
+    }
+    return *this;
 }
 
 std::uint16_t SignatureRecord::ByteCountOf(std::size_t length) {
@@ -56,23 +95,46 @@ void SignatureRecord::SetTexts(std::string_view title, std::string_view signatur
     title = RecordTextView(title, kMaxTitle);
     signature = RecordTextView(signature, kMaxSignature);
     comment = RecordTextView(comment, kMaxComment);
-    std::unique_ptr<char[], ArenaRelease> texts;
+    char* texts = nullptr;
     if (!title.empty() || !signature.empty() || !comment.empty()) {
-        // Built beside the old block: the new texts may be views into it.
-        texts.reset(static_cast<char*>(
-            RecordArena::Allocate(title.size() + signature.size() + comment.size() + 3, 1)));
-        char* out = texts.get();
+        // Built beside the old texts: the new ones may be views into them.
+        texts = static_cast<char*>(
+            RecordArena::Allocate(title.size() + signature.size() + comment.size() + 3, 1));
+        char* out = texts;
         for (const std::string_view text : {title, signature, comment}) {
-            std::memcpy(out, text.data(), text.size());
+            // An empty view may have no data.
+            if (!text.empty()) {
+                std::memcpy(out, text.data(), text.size());
+            }
             out += text.size();
             *out++ = '\0';
         }
     }
+    ReleaseTexts();
     titleLength_ = static_cast<std::uint16_t>(title.size());
     signatureLength_ = static_cast<std::uint16_t>(signature.size());
     commentLength_ = static_cast<std::uint16_t>(comment.size());
-    texts_ = std::move(texts);
+    signatureAt_ = static_cast<std::uint16_t>(title.size() + 1);
+    texts_ = texts;
     byteCount = ByteCountOf(signature.size());
+}
+
+bool SignatureRecord::SetTextsInFile(std::string_view title, std::string_view signature,
+                                     LeasedFileBytes& file) {
+    const auto at = static_cast<std::size_t>(signature.data() - title.data());
+    if (title.empty() || signature.empty() || at <= title.size() || at > UINT16_MAX ||
+        title.size() > kMaxTitle || signature.size() > kMaxSignature) {
+        return false;
+    }
+    ReleaseTexts();
+    titleLength_ = static_cast<std::uint16_t>(title.size());
+    signatureLength_ = static_cast<std::uint16_t>(signature.size());
+    commentLength_ = 0;
+    signatureAt_ = static_cast<std::uint16_t>(at);
+    texts_ = title.data();
+    file_ = &file;
+    byteCount = ByteCountOf(signature.size());
+    return true;
 }
 
 void SignatureRecord::SetTitle(std::string_view text) {

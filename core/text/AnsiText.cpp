@@ -1,5 +1,6 @@
 #include "text/AnsiText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -9,6 +10,33 @@
 
 int AnsiStricmp(const char* first, const char* second) {
     return AnsiStrnicmp(first, second, SIZE_MAX);
+}
+
+int AnsiCompareNoCase(std::string_view first, std::string_view second) {
+    const std::size_t common = std::min(first.size(), second.size());
+    std::size_t i = 0;
+    // Equal words are passed over whole; the first that differ is looked at byte by byte.
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, first.data() + i, sizeof a);
+        std::memcpy(&b, second.data() + i, sizeof b);
+        if (a != b) {
+            break;
+        }
+    }
+    for (; i < common; ++i) {
+        const int a = static_cast<unsigned char>(AnsiToLower(first[i]));
+        const int b = static_cast<unsigned char>(AnsiToLower(second[i]));
+        if (a != b) {
+            return a - b;
+        }
+    }
+    if (first.size() == second.size()) {
+        return 0;
+    }
+    return first.size() < second.size() ? -static_cast<unsigned char>(AnsiToLower(second[common]))
+                                        : static_cast<unsigned char>(AnsiToLower(first[common]));
 }
 
 int AnsiStrnicmp(const char* first, const char* second, std::size_t count) {
@@ -57,6 +85,23 @@ void AnsiCopyUpper(std::string_view text, char* out) {
     for (; i < text.size(); ++i) {
         out[i] = AnsiToUpper(text[i]);
     }
+}
+
+bool AnsiHasLower(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (AnsiUpperBytes(word) != word) {
+            return true;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (text[i] >= 'a' && text[i] <= 'z') {
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {

@@ -22,12 +22,18 @@ int AnsiStricmp(const char* first, const char* second);
 // The same over at most `count` bytes.
 int AnsiStrnicmp(const char* first, const char* second, std::size_t count);
 
+// The same for two NUL-free texts of known lengths, a text's end comparing
+// as its NUL would.
+int AnsiCompareNoCase(std::string_view first, std::string_view second);
+
 // Whether `text` begins with `prefix`, ignoring letter case.
 bool AnsiStartsWithNoCase(std::string_view text, std::string_view prefix);
 
 void AnsiMakeUpper(std::string& text);
 // `text` upper-cased into `out`, which has room for it.
 void AnsiCopyUpper(std::string_view text, char* out);
+// Whether `text` holds a letter a to z.
+bool AnsiHasLower(std::string_view text);
 
 // A to Z made a to z, or a to z made A to Z, in the eight bytes of a word at once.
 std::uint64_t AnsiLowerBytes(std::uint64_t bytes);

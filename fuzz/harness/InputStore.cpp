@@ -1,5 +1,8 @@
 #include "harness/InputStore.h"
 
+#include "harness/ScratchFolder.h"
+#include "support/TempDir.h"
+
 DatabaseReadResult ReadDatabaseInput(std::string_view bytes, SignatureStore& store,
                                      std::int32_t& recordCounter,
                                      std::function<void(std::string_view)> rejectSink,
@@ -8,6 +11,18 @@ DatabaseReadResult ReadDatabaseInput(std::string_view bytes, SignatureStore& sto
     options.rejectSink = std::move(rejectSink);
     options.pieces = pieces;
     return ReadDatabaseBytes(bytes, store, recordCounter, options);
+}
+
+DatabaseReadResult ReadDatabaseFileInput(std::string_view bytes, SignatureStore& store,
+                                         std::int32_t& recordCounter,
+                                         std::function<void(std::string_view)> rejectSink,
+                                         std::size_t pieces) {
+    const std::string path = ScratchFolder() + "/input.txt";
+    WriteFile(path, bytes);
+    DatabaseReadOptions options;
+    options.rejectSink = std::move(rejectSink);
+    options.pieces = pieces;
+    return ReadDatabase(path, store, recordCounter, options);
 }
 
 std::vector<RecordRow> StoreRows(const SignatureStore& store) {

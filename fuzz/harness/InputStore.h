@@ -18,6 +18,13 @@ DatabaseReadResult ReadDatabaseInput(std::string_view bytes, SignatureStore& sto
                                      std::function<void(std::string_view)> rejectSink = {},
                                      std::size_t pieces = 0);
 
+// The same through a file of the scratch folder holding the bytes, which
+// records may keep their texts in.
+DatabaseReadResult ReadDatabaseFileInput(std::string_view bytes, SignatureStore& store,
+                                         std::int32_t& recordCounter,
+                                         std::function<void(std::string_view)> rejectSink = {},
+                                         std::size_t pieces = 0);
+
 struct RecordRow {
     std::int32_t number = 0;
     std::uint8_t epOnly = 0;

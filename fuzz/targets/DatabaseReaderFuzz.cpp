@@ -84,13 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckReadRecords(rows, counter);
 
     // Read in pieces on threads, the same bytes give the same records,
-    // counts and rejects.
+    // counts and rejects; through a file, its records may keep their texts there.
+    const bool throughFile = TakesFilePass(bytes);
     OwningStore pieced;
     std::int32_t piecedCounter = 0;
     std::string piecedRejects;
-    const DatabaseReadResult inPieces = ReadDatabaseInput(
-        bytes, pieced, piecedCounter, [&](std::string_view block) { piecedRejects.append(block); },
-        3);
+    const auto gatherPieced = [&](std::string_view block) { piecedRejects.append(block); };
+    const DatabaseReadResult inPieces =
+        throughFile ? ReadDatabaseFileInput(bytes, pieced, piecedCounter, gatherPieced, 3)
+                    : ReadDatabaseInput(bytes, pieced, piecedCounter, gatherPieced, 3);
     FUZZ_REQUIRE(StoreRows(pieced) == rows && piecedRejects == rejects);
     FUZZ_REQUIRE(inPieces.added == first.added && inPieces.duplicates == first.duplicates &&
                  inPieces.rejected == first.rejected && inPieces.discarded == first.discarded);
@@ -103,6 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(counter == first.added);
     FUZZ_REQUIRE(StoreRows(store) == rows);
 
-    CheckSavedCopy(rows, store, TakesFilePass(bytes));
+    CheckSavedCopy(rows, store, throughFile);
     return 0;
 }

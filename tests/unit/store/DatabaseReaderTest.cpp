@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/UniqueFd.h"
 #include "store/DatabaseBackup.h"
 #include "store/DatabaseLoad.h"
 #include "store/DatabaseWriter.h"
@@ -15,6 +17,7 @@
 #include "store/OwningStore.h"
 #include "store/RecordComparators.h"
 #include "store/RecordSortKeys.h"
+#include "support/ProcessRunner.h"
 #include "support/StoreFixture.h"
 
 namespace {
@@ -466,3 +469,59 @@ TEST_F(DatabaseReader, AReadIsOneItemOfItsProgressAndAStoppedReadChangesNothing)
 }
 
 }  // namespace
+
+TEST_F(DatabaseReader, RecordsKeepTheirTextsInTheFileAndOutliveItsChanges) {
+    const std::string content =
+        "[Kept 1.0]\r\nsignature = 60 E8 ?? ??\r\nep_only = true\r\n\r\n"
+        "[Lower case]\r\nsignature = 60 e8 00\r\nep_only = false\r\n"
+        "[With a note]\r\nseen twice\r\nsignature = 60 E8 01\r\nep_only = false\r\n"
+        "[Two  blanks]\r\nsignature = 60 E8 02\r\nep_only = false\r\n"
+        "[Kept 2.0]\nsignature = 60 E8 03\n\n\nep_only = 1\n";
+    Load(content, "kept.txt");
+    const RowList rows = Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    std::vector<std::string> kept;
+    for (int i = 0; i < store_.GetCount(); ++i) {
+        if (store_.GetAt(i)->KeptInFile()) {
+            kept.emplace_back(store_.GetAt(i)->Title());
+        }
+    }
+    if (kept.empty()) {
+        GTEST_SKIP() << "this file system grants no leases";
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{"[Kept 2.0]", "[Kept 1.0]"}))
+        << "the others are not kept in the file as they stand there";
+
+    const ProcessResult writer =
+        RunProcess("/bin/sh", {"-c", "printf other > kept.txt"}, dir_.Path(), 30);
+    EXPECT_EQ(writer.status, 0) << writer.err;
+    EXPECT_EQ(ReadFile(dir_.File("kept.txt")), "other");
+    EXPECT_EQ(Rows(), rows);
+
+    SignatureRecord& first = *store_.GetAt(0);
+    const SignatureRecord copy = first;
+    EXPECT_FALSE(copy.KeptInFile());
+    EXPECT_EQ(copy.Title(), first.Title());
+    first.SetComment("changed");
+    EXPECT_FALSE(first.KeptInFile());
+    EXPECT_EQ(first.Title(), copy.Title());
+    EXPECT_EQ(first.Signature(), copy.Signature());
+    EXPECT_EQ(first.Comment(), "changed");
+}
+
+TEST_F(DatabaseReader, AFileOpenForWritingElsewhereIsReadAsAnother) {
+    std::mt19937 random(5);
+    const std::string bytes = RandomDatabase(random);
+    WriteFile(dir_.File("open.txt"), bytes);
+    const ReadOutcome leased = ReadInPieces(dir_.File("open.txt"), "", 2);
+    const UniqueFd writer(::open(dir_.File("open.txt").c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(writer.IsValid());
+    OwningStore store;
+    std::int32_t counter = 0;
+    ASSERT_TRUE(ReadDatabase(dir_.File("open.txt"), store, counter).opened);
+    for (int i = 0; i < store.GetCount(); ++i) {
+        EXPECT_FALSE(store.GetAt(i)->KeptInFile()) << "the file could change under it";
+    }
+    EXPECT_EQ(ReadInPieces(dir_.File("open.txt"), "", 2), leased);
+    EXPECT_EQ(ReadInPieces(dir_.File("open.txt"), "", 1), leased);
+}

@@ -93,6 +93,30 @@ TEST(AnsiStricmp, ComparesBytesAfterLoweringLetters) {
     EXPECT_EQ(AnsiStricmp("\xC9", "\xE9"), 0xC9 - 0xE9) << "only A-Z change case";
     EXPECT_LT(AnsiStricmp("ab", "abc"), 0);
     EXPECT_EQ(AnsiStrnicmp("SIGNATURE = 1", "signature", 9), 0);
+    // Texts of known lengths compare as their C strings do, within a word or past one.
+    const char* const texts[] = {"",
+                                 "a",
+                                 "A_",
+                                 "AB",
+                                 "ab",
+                                 "abc",
+                                 "\xE9",
+                                 "\xC9",
+                                 "01234567",
+                                 "01234567_",
+                                 "0123456789abcdef",
+                                 "0123456789ABCDEF",
+                                 "0123456789ABCDEg",
+                                 "0123456789abcdef0"};
+    for (const char* first : texts) {
+        for (const char* second : texts) {
+            EXPECT_EQ(AnsiCompareNoCase(first, second), AnsiStricmp(first, second))
+                << first << " / " << second;
+        }
+    }
+    EXPECT_FALSE(AnsiHasLower("60 E8 ?? 0A [X]"));
+    EXPECT_TRUE(AnsiHasLower("60 E8 ?? 0a"));
+    EXPECT_TRUE(AnsiHasLower("60 E8 ?? 0A 5a"));
 }
 
 TEST(RecordComparators, OrderRecordsByTheirField) {

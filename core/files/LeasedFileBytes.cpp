@@ -1,0 +1,245 @@
+#include "files/LeasedFileBytes.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "files/HugePageMemory.h"
+
+namespace {
+
+// The descriptor the lease-break signal's handler writes to; -1 until the
+// watcher runs.
+std::atomic<int> breakPipeWriter{-1};
+
+// Passes the leased descriptor the system names on to the watcher: all a
+// signal handler may safely do.
+void OnLeaseBreak(int, siginfo_t* info, void*) {
+    const int saved = errno;
+    const int fd = info->si_fd;
+    const int writer = breakPipeWriter.load(std::memory_order_relaxed);
+    if (writer >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(writer, &fd, sizeof fd);
+    }
+    errno = saved;
+}
+
+int LeaseBreakSignal() {
+    return SIGRTMIN + 4;
+}
+
+std::size_t PageSize() {
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// `size` bytes of the file on `fd` mapped read-only at a huge page's
+// boundary, so that the system can map the file's pages in huge pages where
+// its cache holds them so; null when it cannot be mapped.
+char* MapAligned(int fd, std::size_t size, std::size_t mapped) {
+    constexpr std::size_t kAlign = HugePageMemory::kHugePage;
+    if (mapped > SIZE_MAX - kAlign) {
+        return nullptr;
+    }
+    void* reserved = ::mmap(nullptr, mapped + kAlign, PROT_NONE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) {
+        return nullptr;
+    }
+    auto* const start = static_cast<char*>(reserved);
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(start);
+    auto* const aligned = start + ((kAlign - address % kAlign) % kAlign);
+    if (aligned > start) {
+        ::munmap(start, static_cast<std::size_t>(aligned - start));
+    }
+    const std::size_t after =
+        static_cast<std::size_t>(start + mapped + kAlign - (aligned + mapped));
+    if (after > 0) {
+        ::munmap(aligned + mapped, after);
+    }
+    if (::mmap(aligned, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+        ::munmap(aligned, mapped);
+        return nullptr;
+    }
+    ::madvise(aligned, mapped, MADV_HUGEPAGE);
+    return aligned;
+}
+
+}  // namespace
+
+// The mappings held now, and the thread that detaches one whose lease breaks.
+class LeaseRegistry {
+public:
+    static LeaseRegistry& Instance() {
+        // Never destroyed: mappings may be let go after static destruction.
+        static auto* const registry = new LeaseRegistry;
+        return *registry;
+    }
+
+    LeasedFileBytes* Open(int fd) {
+        if (!ready_) {
+            return nullptr;
+        }
+        const std::lock_guard lock(mutex_);
+        // Each holds a descriptor: a process that reads many files must
+        // still have descriptors for everything else.
+        if (live_.size() >= kMostLeased) {
+            return nullptr;
+        }
+        // The lease is taken with the registry locked, so a break that comes
+        // at once waits for the mapping to be listed.
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) {
+            return nullptr;
+        }
+        struct stat info {};
+        if (::fcntl(own, F_SETSIG, LeaseBreakSignal()) != 0 ||
+            ::fcntl(own, F_SETLEASE, F_RDLCK) != 0 || ::fstat(own, &info) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_size <= 0) {
+            ::close(own);
+            return nullptr;
+        }
+        const auto size = static_cast<std::size_t>(info.st_size);
+        const std::size_t mapped = (size + PageSize() - 1) / PageSize() * PageSize();
+        char* const data = mapped >= size ? MapAligned(own, size, mapped) : nullptr;
+        if (data == nullptr) {
+            ::close(own);
+            return nullptr;
+        }
+        auto* const bytes = new (std::nothrow) LeasedFileBytes(own, data, size, mapped);
+        try {
+            if (bytes == nullptr) {
+                throw std::bad_alloc();
+            }
+            live_.push_back(bytes);
+        } catch (const std::bad_alloc&) {
+            delete bytes;
+            ::munmap(data, mapped);
+            ::close(own);
+            return nullptr;
+        }
+        return bytes;
+    }
+
+    void Forget(LeasedFileBytes* bytes) noexcept {
+        const std::lock_guard lock(mutex_);
+        live_.erase(std::remove(live_.begin(), live_.end(), bytes), live_.end());
+        ::munmap(bytes->data_, bytes->mapped_);
+        bytes->EndLease();
+        delete bytes;
+    }
+
+    std::size_t MappedBytes() {
+        const std::lock_guard lock(mutex_);
+        std::size_t total = 0;
+        for (const LeasedFileBytes* bytes : live_) {
+            total += bytes->mapped_;
+        }
+        return total;
+    }
+
+private:
+    static constexpr std::size_t kMostLeased = 64;
+
+    LeaseRegistry() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            return;
+        }
+        ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        breakPipeWriter.store(ends[1], std::memory_order_relaxed);
+        struct sigaction action {};
+        action.sa_sigaction = OnLeaseBreak;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        if (::sigaction(LeaseBreakSignal(), &action, nullptr) != 0) {
+            return;
+        }
+        try {
+            std::thread([this, reader = ends[0]] { Watch(reader); }).detach();
+        } catch (const std::exception&) {
+            return;
+        }
+        ready_ = true;
+    }
+
+    void Watch(int reader) {
+        for (;;) {
+            int fd = -1;
+            const ssize_t got = ::read(reader, &fd, sizeof fd);
+            if (got != sizeof fd) {
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                return;
+            }
+            const std::lock_guard lock(mutex_);
+            for (LeasedFileBytes* bytes : live_) {
+                if (bytes->fd_ == fd) {
+                    bytes->Detach();
+                }
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<LeasedFileBytes*> live_;
+    bool ready_ = false;
+};
+
+LeasedFileBytes* LeasedFileBytes::Open(int fd) {
+    return LeaseRegistry::Instance().Open(fd);
+}
+
+void LeasedFileBytes::Release() noexcept {
+    if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        LeaseRegistry::Instance().Forget(this);
+    }
+}
+
+std::size_t LeasedFileBytes::MappedBytes() {
+    return LeaseRegistry::Instance().MappedBytes();
+}
+
+void LeasedFileBytes::Detach() noexcept {
+    if (fd_ < 0) {
+        return;
+    }
+    void* copy =
+        ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (copy == MAP_FAILED) {
+        // Without memory for the copy the lease is kept: the writer waits
+        // for the system's lease-break time, and may have its memory then.
+        return;
+    }
+    ::madvise(copy, mapped_, MADV_HUGEPAGE);
+    std::memcpy(copy, data_, size_);
+    ::mprotect(copy, mapped_, PROT_READ);
+    // The copy takes the mapping's place in one step: a thread reading the
+    // bytes meanwhile sees them the same before and after.
+    if (::mremap(copy, mapped_, mapped_, MREMAP_MAYMOVE | MREMAP_FIXED, data_) == MAP_FAILED) {
+        ::munmap(copy, mapped_);
+        return;
+    }
+    EndLease();
+}
+
+void LeasedFileBytes::EndLease() noexcept {
+    if (fd_ >= 0) {
+        // The descriptor shares its open file with the one it was copied
+        // from, which may still be open: closing it alone would not end the lease.
+        ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
