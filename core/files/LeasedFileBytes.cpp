@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,28 @@ void OnLeaseBreak(int, siginfo_t* info, void*) {
 
 int LeaseBreakSignal() {
     return SIGRTMIN + 4;
+}
+
+// File systems whose files change only through this system's calls, which
+// break leases. On a network or user-space file system a lease is only
+// local: the file could change or shrink elsewhere, under the mapping.
+bool ChangesOnlyHere(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) {
+        return false;
+    }
+    switch (static_cast<std::uint64_t>(info.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // xfs
+        case 0x9123683E:  // btrfs
+        case 0x01021994:  // tmpfs
+        case 0xF2F52010:  // f2fs
+        case 0x2FC12FC1:  // zfs
+        case 0xCA451A4E:  // bcachefs
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::size_t PageSize() {
@@ -103,7 +126,7 @@ public:
             return nullptr;
         }
         struct stat info {};
-        if (::fcntl(own, F_SETSIG, LeaseBreakSignal()) != 0 ||
+        if (!ChangesOnlyHere(own) || ::fcntl(own, F_SETSIG, LeaseBreakSignal()) != 0 ||
             ::fcntl(own, F_SETLEASE, F_RDLCK) != 0 || ::fstat(own, &info) != 0 ||
             !S_ISREG(info.st_mode) || info.st_size <= 0) {
             ::close(own);
