@@ -20,7 +20,9 @@ std::string RandomText(std::mt19937& random) {
                                            "[Aurel Packer 1.",
                                            "[AUREL PACKER 1.",
                                            "60 E8 00 00 00 00 5D",
-                                           "60 e8 00 00 00 00 5d"};
+                                           "60 e8 00 00 00 00 5d",
+                                           "55 8B EC 6A FF 68 ?? ?? ?? ?? 68 ?? ?? ?? ?? 64 A1",
+                                           "55 8b ec 6a ff 68 ?? ?? ?? ?? 68 ?? ?? ?? ?? 64 a1"};
     // With the neighbours of A and Z, and bytes above 0x7F whose low bits are letters'.
     static const std::string tails = "aAbB0?\xE9 ]@Z[`z{\xC1\xDA";
     std::string text = prefixes[random() % std::size(prefixes)];
