@@ -40,7 +40,8 @@ TEST_F(RecordSearch, AgreesWithThePlainLoopsOnRandomStores) {
     for (int round = 0; round < 40; ++round) {
         store_.DeleteAll();
         for (int i = 0; i < 30; ++i) {
-            Add(text(12), text(10) + std::to_string(i));
+            // Titles past sixteen and thirty-two bytes, where the search looks at sixteen a time.
+            Add(text(40), text(10) + std::to_string(i));
         }
         for (int probe = 0; probe < 60; ++probe) {
             std::string pattern = text(3);
