@@ -1,6 +1,7 @@
 #include "files/LeasedFileBytes.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,9 +27,10 @@ std::atomic<int> breakPipeWriter{-1};
 
 // Passes the leased descriptor the system names on to the watcher: all a
 // signal handler may safely do.
-void OnLeaseBreak(int, siginfo_t* info, void*) {
+void OnLeaseBreak(int signal, siginfo_t* info, void*) {
     const int saved = errno;
-    const int fd = info->si_fd;
+    // A lease's break names its descriptor; anything else stands for every lease.
+    const int fd = signal != SIGIO && info->si_code == POLL_MSG ? info->si_fd : -1;
     const int writer = breakPipeWriter.load(std::memory_order_relaxed);
     if (writer >= 0) {
         [[maybe_unused]] const ssize_t written = ::write(writer, &fd, sizeof fd);
@@ -98,6 +101,23 @@ char* MapAligned(int fd, std::size_t size, std::size_t mapped) {
     return aligned;
 }
 
+// Ends a lease taken on `fd` and closes it.
+void EndLeaseOn(int fd) noexcept {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+}
+
+// A descriptor of the file open on `fd` with an open file of its own, so
+// that its lease and its signal are its own and not those of `fd`'s users.
+int OwnDescriptor(int fd) {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+// Between two tries at copying bytes whose copy failed (memory), while the
+// writer waits for them.
+constexpr int kRetryMilliseconds = 100;
+
 }  // namespace
 
 // The mappings held now, and the thread that detaches one whose lease breaks.
@@ -110,33 +130,38 @@ public:
     }
 
     LeasedFileBytes* Open(int fd) {
-        if (!ready_) {
+        if (!ready_.load(std::memory_order_acquire)) {
             return nullptr;
         }
         const std::lock_guard lock(mutex_);
-        // Each holds a descriptor: a process that reads many files must
-        // still have descriptors for everything else.
-        if (live_.size() >= kMostLeased) {
+        // Each leased file holds a descriptor: a process that reads many
+        // files must still have descriptors for everything else.
+        if (std::count_if(live_.begin(), live_.end(), [](const LeasedFileBytes* bytes) {
+                return bytes->fd_ >= 0;
+            }) >= static_cast<std::ptrdiff_t>(kMostLeased)) {
+            return nullptr;
+        }
+        const int own = OwnDescriptor(fd);
+        if (own < 0) {
             return nullptr;
         }
         // The lease is taken with the registry locked, so a break that comes
         // at once waits for the mapping to be listed.
-        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (own < 0) {
+        if (!ChangesOnlyHere(own) || ::fcntl(own, F_SETSIG, LeaseBreakSignal()) != 0 ||
+            ::fcntl(own, F_SETLEASE, F_RDLCK) != 0) {
+            ::close(own);
             return nullptr;
         }
         struct stat info {};
-        if (!ChangesOnlyHere(own) || ::fcntl(own, F_SETSIG, LeaseBreakSignal()) != 0 ||
-            ::fcntl(own, F_SETLEASE, F_RDLCK) != 0 || ::fstat(own, &info) != 0 ||
-            !S_ISREG(info.st_mode) || info.st_size <= 0) {
-            ::close(own);
+        if (::fstat(own, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+            EndLeaseOn(own);
             return nullptr;
         }
         const auto size = static_cast<std::size_t>(info.st_size);
         const std::size_t mapped = (size + PageSize() - 1) / PageSize() * PageSize();
         char* const data = mapped >= size ? MapAligned(own, size, mapped) : nullptr;
         if (data == nullptr) {
-            ::close(own);
+            EndLeaseOn(own);
             return nullptr;
         }
         auto* const bytes = new (std::nothrow) LeasedFileBytes(own, data, size, mapped);
@@ -148,7 +173,7 @@ public:
         } catch (const std::bad_alloc&) {
             delete bytes;
             ::munmap(data, mapped);
-            ::close(own);
+            EndLeaseOn(own);
             return nullptr;
         }
         return bytes;
@@ -188,36 +213,54 @@ private:
         if (::sigaction(LeaseBreakSignal(), &action, nullptr) != 0) {
             return;
         }
+        // Where the system cannot queue the signal it sends SIGIO, which
+        // would end the process; taken here, it detaches every mapping.
+        struct sigaction io {};
+        if (::sigaction(SIGIO, nullptr, &io) == 0 && io.sa_handler == SIG_DFL) {
+            ::sigaction(SIGIO, &action, nullptr);
+        }
         try {
             std::thread([this, reader = ends[0]] { Watch(reader); }).detach();
         } catch (const std::exception&) {
             return;
         }
-        ready_ = true;
+        ready_.store(true, std::memory_order_release);
     }
 
     void Watch(int reader) {
+        // Descriptors whose bytes could not be copied yet; -1 for all of them.
+        std::vector<int> waiting;
         for (;;) {
-            int fd = -1;
-            const ssize_t got = ::read(reader, &fd, sizeof fd);
-            if (got != sizeof fd) {
-                if (got < 0 && errno == EINTR) {
-                    continue;
+            pollfd ready{reader, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, waiting.empty() ? -1 : kRetryMilliseconds);
+            int fd = 0;
+            if (polled > 0) {
+                const ssize_t got = ::read(reader, &fd, sizeof fd);
+                if (got != sizeof fd && !(got < 0 && errno == EINTR)) {
+                    // Nothing more can be told: no more files are leased.
+                    ready_.store(false, std::memory_order_release);
+                    return;
                 }
-                return;
+                if (got == sizeof fd) {
+                    waiting.push_back(fd);
+                }
             }
             const std::lock_guard lock(mutex_);
-            for (LeasedFileBytes* bytes : live_) {
-                if (bytes->fd_ == fd) {
-                    bytes->Detach();
+            std::erase_if(waiting, [this](int named) {
+                bool copied = true;
+                for (LeasedFileBytes* bytes : live_) {
+                    if (named < 0 || bytes->fd_ == named) {
+                        copied = bytes->Detach() && copied;
+                    }
                 }
-            }
+                return copied;
+            });
         }
     }
 
     std::mutex mutex_;
     std::vector<LeasedFileBytes*> live_;
-    bool ready_ = false;
+    std::atomic<bool> ready_{false};
 };
 
 LeasedFileBytes* LeasedFileBytes::Open(int fd) {
@@ -234,16 +277,15 @@ std::size_t LeasedFileBytes::MappedBytes() {
     return LeaseRegistry::Instance().MappedBytes();
 }
 
-void LeasedFileBytes::Detach() noexcept {
+bool LeasedFileBytes::Detach() noexcept {
     if (fd_ < 0) {
-        return;
+        return true;
     }
     void* copy =
         ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (copy == MAP_FAILED) {
-        // Without memory for the copy the lease is kept: the writer waits
-        // for the system's lease-break time, and may have its memory then.
-        return;
+        // The lease is kept, and the copy tried again while the writer waits.
+        return false;
     }
     ::madvise(copy, mapped_, MADV_HUGEPAGE);
     std::memcpy(copy, data_, size_);
@@ -252,17 +294,15 @@ void LeasedFileBytes::Detach() noexcept {
     // bytes meanwhile sees them the same before and after.
     if (::mremap(copy, mapped_, mapped_, MREMAP_MAYMOVE | MREMAP_FIXED, data_) == MAP_FAILED) {
         ::munmap(copy, mapped_);
-        return;
+        return false;
     }
     EndLease();
+    return true;
 }
 
 void LeasedFileBytes::EndLease() noexcept {
     if (fd_ >= 0) {
-        // The descriptor shares its open file with the one it was copied
-        // from, which may still be open: closing it alone would not end the lease.
-        ::fcntl(fd_, F_SETLEASE, F_UNLCK);
-        ::close(fd_);
+        EndLeaseOn(fd_);
         fd_ = -1;
     }
 }

@@ -42,8 +42,9 @@ private:
     ~LeasedFileBytes() = default;
 
     // The file is about to change: its bytes become the process's own, in
-    // place, and the lease ends. Called with the registry locked.
-    void Detach() noexcept;
+    // place, and the lease ends; false when there was no memory for them.
+    // Called with the registry locked.
+    bool Detach() noexcept;
     void EndLease() noexcept;
 
     // The descriptor that holds the lease; -1 once detached.

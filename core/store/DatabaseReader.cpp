@@ -241,15 +241,23 @@ bool ParseLines(TextLineReader& reader, ReadPiece& piece, const TaskProgress* pr
 // the reader's lines are views into its bytes.
 void ParsePiece(TextLineReader& reader, ReadPiece& piece, const TaskProgress* progress,
                 LeasedFileBytes* file) {
-    try {
-        piece.stopped = !ParseLines(reader, piece, progress, file);
-    } catch (const std::bad_alloc&) {
-        piece.outOfMemory = true;
-    }
-    // One hold for all the piece's records that keep their texts in the
-    // file, taken before any of them can be freed.
-    if (file != nullptr) {
-        file->Hold(piece.inFile);
+    {
+        // One hold for all the piece's records that keep their texts in the
+        // file, taken however the parse ends, before any of them can be freed.
+        struct HoldsForRecords {
+            ~HoldsForRecords() {
+                if (file != nullptr) {
+                    file->Hold(piece.inFile);
+                }
+            }
+            LeasedFileBytes* file;
+            const ReadPiece& piece;
+        } holds{file, piece};
+        try {
+            piece.stopped = !ParseLines(reader, piece, progress, file);
+        } catch (const std::bad_alloc&) {
+            piece.outOfMemory = true;
+        }
     }
     if (piece.stopped) {
         return;

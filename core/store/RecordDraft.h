@@ -15,6 +15,11 @@ class LeasedFileBytes;
 // one allocation for its texts at most.
 class RecordDraft {
 public:
+    RecordDraft() = default;
+    // Its views may be of its own buffers.
+    RecordDraft(const RecordDraft&) = delete;
+    RecordDraft& operator=(const RecordDraft&) = delete;
+
     bool IsOpen() const { return open_; }
     // Starts a record with its title line; a record still open is dropped.
     // A title longer than the record holds makes the draft faulty. A line

@@ -122,7 +122,8 @@ void SignatureRecord::SetTexts(std::string_view title, std::string_view signatur
 bool SignatureRecord::SetTextsInFile(std::string_view title, std::string_view signature,
                                      LeasedFileBytes& file) {
     const auto at = static_cast<std::size_t>(signature.data() - title.data());
-    if (title.empty() || signature.empty() || at <= title.size() || at > UINT16_MAX ||
+    if (title.empty() || signature.empty() || !file.Holds(title.data()) ||
+        !file.Holds(&signature.back()) || at <= title.size() || at > UINT16_MAX ||
         title.size() > kMaxTitle || signature.size() > kMaxSignature) {
         return false;
     }

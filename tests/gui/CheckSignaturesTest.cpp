@@ -237,11 +237,12 @@ TEST_F(CheckWindow, ALongPathInTheProgressLineNeverWidensTheWindow) {
         folder += "/" + std::string(200, static_cast<char>('a' + depth));
     }
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(dir_.File("samples-busy.exe"), folder + "/busy.exe");
-    // Long enough to read (sparse, so cheap to make) that the progress shows.
-    std::filesystem::resize_file(folder + "/busy.exe", 4 << 20);
+    // Long enough to read (sparse, so cheap to make) that the progress shows
+    // however fast the machine: the run is stopped once it has.
     for (int i = 0; i < 300; ++i) {
-        std::filesystem::copy_file(folder + "/busy.exe", folder + "/" + std::to_string(i) + ".exe");
+        const std::string path = folder + "/" + std::to_string(i) + ".exe";
+        WriteFile(path, Pe("60 E8 00 00 00 00"));
+        std::filesystem::resize_file(path, 64 << 20);
     }
     CCheckSignaturesDlg& check = OpenCheck();
     WaitIdle(check);

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "files/LeasedFileBytes.h"
 #include "files/UniqueFd.h"
 #include "store/DatabaseBackup.h"
 #include "store/DatabaseLoad.h"
@@ -17,6 +19,7 @@
 #include "store/OwningStore.h"
 #include "store/RecordComparators.h"
 #include "store/RecordSortKeys.h"
+#include "support/LeaseProbe.h"
 #include "support/ProcessRunner.h"
 #include "support/StoreFixture.h"
 
@@ -471,6 +474,9 @@ TEST_F(DatabaseReader, AReadIsOneItemOfItsProgressAndAStoppedReadChangesNothing)
 }  // namespace
 
 TEST_F(DatabaseReader, RecordsKeepTheirTextsInTheFileAndOutliveItsChanges) {
+    if (!LeasesExpected(dir_.Path())) {
+        GTEST_SKIP() << "no leases on this file system";
+    }
     const std::string content =
         "[Kept 1.0]\r\nsignature = 60 E8 ?? ??\r\nep_only = true\r\n\r\n"
         "[Lower case]\r\nsignature = 60 e8 00\r\nep_only = false\r\n"
@@ -486,27 +492,66 @@ TEST_F(DatabaseReader, RecordsKeepTheirTextsInTheFileAndOutliveItsChanges) {
             kept.emplace_back(store_.GetAt(i)->Title());
         }
     }
-    if (kept.empty()) {
-        GTEST_SKIP() << "this file system grants no leases";
-    }
-    EXPECT_EQ(kept, (std::vector<std::string>{"[Kept 2.0]", "[Kept 1.0]"}))
-        << "the others are not kept in the file as they stand there";
+    // In signature order; the others do not stand in the file as a record keeps them.
+    EXPECT_EQ(kept, (std::vector<std::string>{"[Kept 2.0]", "[Kept 1.0]"}));
 
     const ProcessResult writer =
         RunProcess("/bin/sh", {"-c", "printf other > kept.txt"}, dir_.Path(), 30);
     EXPECT_EQ(writer.status, 0) << writer.err;
     EXPECT_EQ(ReadFile(dir_.File("kept.txt")), "other");
     EXPECT_EQ(Rows(), rows);
+}
 
-    SignatureRecord& first = *store_.GetAt(0);
-    const SignatureRecord copy = first;
-    EXPECT_FALSE(copy.KeptInFile());
-    EXPECT_EQ(copy.Title(), first.Title());
-    first.SetComment("changed");
-    EXPECT_FALSE(first.KeptInFile());
-    EXPECT_EQ(first.Title(), copy.Title());
-    EXPECT_EQ(first.Signature(), copy.Signature());
-    EXPECT_EQ(first.Comment(), "changed");
+TEST_F(DatabaseReader, ARecordKeptInTheFileIsCopiedMovedAndChangedAsAnyOther) {
+    if (!LeasesExpected(dir_.Path())) {
+        GTEST_SKIP() << "no leases on this file system";
+    }
+    WriteFile(dir_.File("one.txt"), "[Kept 1.0]\r\nsignature = 60 E8 ?? ??\r\nep_only = true\r\n");
+    const auto texts = [](const SignatureRecord& record) {
+        return std::string(record.Title()) + "|" + std::string(record.Signature()) + "|" +
+               std::string(record.Comment()) + "|" + std::to_string(record.byteCount);
+    };
+    const std::string original = "[Kept 1.0]|60 E8 ?? ??||4";
+    const std::size_t before = LeasedFileBytes::MappedBytes();
+    {
+        OwningStore store;
+        std::int32_t counter = 0;
+        ASSERT_TRUE(ReadDatabase(dir_.File("one.txt"), store, counter).opened);
+        ASSERT_EQ(store.GetCount(), 1);
+        SignatureRecord& read = *store.GetAt(0);
+        ASSERT_TRUE(read.KeptInFile());
+        EXPECT_EQ(texts(read), original);
+
+        const SignatureRecord copied = read;
+        SignatureRecord assigned;
+        assigned.SetTexts("[Other]", "90", "a note");
+        assigned = read;
+        SignatureRecord moved(std::move(read));
+        SignatureRecord moveAssigned;
+        moveAssigned.SetTexts("[Other]", "90", "");
+        moveAssigned = std::move(moved);
+        for (const SignatureRecord* record :
+             std::initializer_list<const SignatureRecord*>{&copied, &assigned}) {
+            EXPECT_FALSE(record->KeptInFile()) << "a copy has texts of its own";
+            EXPECT_EQ(texts(*record), original);
+        }
+        EXPECT_TRUE(moveAssigned.KeptInFile());
+        EXPECT_EQ(texts(moveAssigned), original);
+        for (const SignatureRecord* record :
+             std::initializer_list<const SignatureRecord*>{&read, &moved}) {
+            EXPECT_TRUE(record->Title().empty() && record->Signature().empty()) << "moved from";
+        }
+
+        SignatureRecord again(moveAssigned);
+        again.SetTexts(again.Title(), again.Signature(), again.Comment());
+        EXPECT_EQ(texts(again), original) << "set from its own views";
+        EXPECT_GT(LeasedFileBytes::MappedBytes(), before) << "one record still holds the file";
+        moveAssigned.SetTexts(moveAssigned.Title(), moveAssigned.Signature(), "seen");
+        EXPECT_FALSE(moveAssigned.KeptInFile());
+        EXPECT_EQ(texts(moveAssigned), "[Kept 1.0]|60 E8 ?? ??|seen|4");
+        EXPECT_EQ(LeasedFileBytes::MappedBytes(), before) << "its hold was the last";
+    }
+    EXPECT_EQ(LeasedFileBytes::MappedBytes(), before) << "every hold let go";
 }
 
 TEST_F(DatabaseReader, AFileOpenForWritingElsewhereIsReadAsAnother) {
