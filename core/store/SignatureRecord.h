@@ -57,6 +57,12 @@ public:
     // changed, when the two stand too far apart to be kept so.
     bool SetTextsInFile(std::string_view title, std::string_view signature, LeasedFileBytes& file);
     bool KeptInFile() const { return file_ != nullptr; }
+    // Asks for the texts' first bytes to be brought into the cache, for a
+    // loop over records in an order other than the one they were read in.
+    void PrefetchTexts() const {
+        __builtin_prefetch(texts_);
+        __builtin_prefetch(texts_ + signatureAt_);
+    }
 
     std::int32_t number = 0;
     std::uint8_t epOnly = 0;

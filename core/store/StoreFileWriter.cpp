@@ -13,6 +13,11 @@ namespace {
 
 // The records of one part: about half a megabyte of text.
 constexpr int kRecordsAPart = 2048;
+// How far ahead of the record being formatted its followers' texts, and
+// farther their records, are asked for: records in store order lie all over
+// memory, and each would otherwise stall on its fetch.
+constexpr int kTextsAhead = 8;
+constexpr int kRecordsAhead = 2 * kTextsAhead;
 // A few threads format faster than a file takes the text.
 constexpr unsigned kFormattingThreads = 4;
 
@@ -30,7 +35,16 @@ void EmitStoreText(const SignatureStore& store, std::string_view header, RecordF
         parts, std::min(ThreadsFor(parts), kFormattingThreads),
         [&](std::size_t part, std::string& text) {
             const int from = static_cast<int>(part) * kRecordsAPart;
-            for (int i = from; i < std::min(count, from + kRecordsAPart); ++i) {
+            const int end = std::min(count, from + kRecordsAPart);
+            for (int i = from; i < end; ++i) {
+                if (i + kRecordsAhead < end) {
+                    __builtin_prefetch(store.GetAt(i + kRecordsAhead));
+                }
+                if (i + kTextsAhead < end) {
+                    if (const SignatureRecord* ahead = store.GetAt(i + kTextsAhead)) {
+                        ahead->PrefetchTexts();
+                    }
+                }
                 if (const SignatureRecord* record = store.GetAt(i)) {
                     format(text, *record, i + 1);
                 }
