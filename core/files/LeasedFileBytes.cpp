@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -228,25 +229,30 @@ private:
     }
 
     void Watch(int reader) {
-        // Descriptors whose bytes could not be copied yet; -1 for all of them.
-        std::vector<int> waiting;
+        // Descriptors whose bytes could not be copied yet, in room of its
+        // own so that nothing here allocates; past it, every mapping is.
+        std::array<int, kMostLeased> waiting{};
+        std::size_t count = 0;
+        bool everyOne = false;
         for (;;) {
             pollfd ready{reader, POLLIN, 0};
-            const int polled = ::poll(&ready, 1, waiting.empty() ? -1 : kRetryMilliseconds);
-            int fd = 0;
-            if (polled > 0) {
+            const bool retrying = count > 0 || everyOne;
+            if (::poll(&ready, 1, retrying ? kRetryMilliseconds : -1) > 0) {
+                int fd = -1;
                 const ssize_t got = ::read(reader, &fd, sizeof fd);
                 if (got != sizeof fd && !(got < 0 && errno == EINTR)) {
                     // Nothing more can be told: no more files are leased.
                     ready_.store(false, std::memory_order_release);
                     return;
                 }
-                if (got == sizeof fd) {
-                    waiting.push_back(fd);
+                if (got == sizeof fd && (fd < 0 || count == waiting.size())) {
+                    everyOne = true;
+                } else if (got == sizeof fd) {
+                    waiting[count++] = fd;
                 }
             }
             const std::lock_guard lock(mutex_);
-            std::erase_if(waiting, [this](int named) {
+            const auto detach = [this](int named) {
                 bool copied = true;
                 for (LeasedFileBytes* bytes : live_) {
                     if (named < 0 || bytes->fd_ == named) {
@@ -254,7 +260,13 @@ private:
                     }
                 }
                 return copied;
-            });
+            };
+            if (everyOne && detach(-1)) {
+                everyOne = false;
+                count = 0;
+            }
+            count = static_cast<std::size_t>(
+                std::remove_if(waiting.begin(), waiting.begin() + count, detach) - waiting.begin());
         }
     }
 
