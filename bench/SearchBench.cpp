@@ -24,7 +24,7 @@ const SignatureStore& SearchStore() {
 
 // The floor: one plain substring search of each of the same texts.
 template <class TextOf>
-void StrstrPass(benchmark::State& state, TextOf textOf, std::string_view pattern) {
+void PlainSearchPass(benchmark::State& state, TextOf textOf, std::string_view pattern) {
     const SignatureStore& store = SearchStore();
     for (auto _ : state) {
         int found = 0;
@@ -42,7 +42,7 @@ void BM_SearchByName(benchmark::State& state) {
     }
 }
 void BM_SearchByName_Floor(benchmark::State& state) {
-    StrstrPass(
+    PlainSearchPass(
         state, [](const SignatureRecord& r) { return r.Title(); }, "QQZX");
 }
 
@@ -53,7 +53,7 @@ void BM_SearchContainHex(benchmark::State& state) {
     }
 }
 void BM_SearchContainHex_Floor(benchmark::State& state) {
-    StrstrPass(
+    PlainSearchPass(
         state, [](const SignatureRecord& r) { return r.Signature(); }, "ZZ ZZ");
 }
 

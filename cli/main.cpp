@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
                 if (status == 0) {
                     // Everything is written and in place: the memory of the
                     // stores goes back with the process, whole, rather than
-                    // a record at a time.
+                    // a record at a time. Not after a failure, whose staged
+                    // files their writers remove as they go.
                     std::exit(status);
                 }
                 return status;

@@ -4,7 +4,6 @@
 #include <emmintrin.h>
 #endif
 
-#include <algorithm>
 #include <bit>
 
 #include "text/ByteScan.h"
@@ -25,8 +24,7 @@ struct LineShape {
 
 // Where the first CR or NUL stands in `text`, or its size.
 std::size_t StopIn(std::string_view text) {
-    const std::size_t cr = FindFirstByteOf(text, "\r");
-    return std::min(cr, text.substr(0, cr).find('\0'));
+    return FindFirstByteOf(text, std::string_view("\r\0", 2));
 }
 
 LineShape ShapeOf(std::string_view line) {

@@ -120,9 +120,12 @@ void Unref(ChunkHeader* chunk) noexcept {
     if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         const std::size_t bytes = chunk->bytes;
         const std::size_t held = bytes - chunk->givenBack;
+        // A chunk whose tail went back has lost its pages there (and its
+        // huge page): kept, it would fault them in anew a 4 KiB page at a time.
+        const bool whole = chunk->givenBack == 0;
         chunk->~ChunkHeader();
         usedBytes.fetch_sub(held, std::memory_order_relaxed);
-        if (bytes != kChunkSize || !Spares().Keep(chunk)) {
+        if (bytes != kChunkSize || !whole || !Spares().Keep(chunk)) {
             HugePageMemory::Unmap(chunk, bytes);
         }
     }

@@ -91,11 +91,13 @@ private:
 
     SharedWorkers() = default;
 
-    // Starts threads until `wanted` are idle, one a core at the most, as far
-    // as the system lets it: calls no thread takes are withdrawn, so a run
-    // never waits for a thread.
+    // Starts threads until `wanted` are idle, as far as the system lets it:
+    // calls no thread takes are withdrawn, so a run never waits for a
+    // thread. The threads number one a core, or as many as the runs at once
+    // have asked for (a scan told to read more files at once than there are
+    // cores).
     void StartUpTo(std::size_t wanted) {
-        while (idle_ < wanted && threads_ < UsableCores()) {
+        while (idle_ < wanted && threads_ < std::max<std::size_t>(UsableCores(), wanted)) {
             try {
                 std::thread([this] { Serve(); }).detach();
             } catch (const std::exception&) {

@@ -3,14 +3,24 @@
 #include "harness/ScratchFolder.h"
 #include "support/TempDir.h"
 
+namespace {
+
+DatabaseReadOptions InputOptions(std::function<void(std::string_view)> rejectSink,
+                                 std::size_t pieces) {
+    DatabaseReadOptions options;
+    options.rejectSink = std::move(rejectSink);
+    options.pieces = pieces;
+    return options;
+}
+
+}  // namespace
+
 DatabaseReadResult ReadDatabaseInput(std::string_view bytes, SignatureStore& store,
                                      std::int32_t& recordCounter,
                                      std::function<void(std::string_view)> rejectSink,
                                      std::size_t pieces) {
-    DatabaseReadOptions options;
-    options.rejectSink = std::move(rejectSink);
-    options.pieces = pieces;
-    return ReadDatabaseBytes(bytes, store, recordCounter, options);
+    return ReadDatabaseBytes(bytes, store, recordCounter,
+                             InputOptions(std::move(rejectSink), pieces));
 }
 
 DatabaseReadResult ReadDatabaseFileInput(std::string_view bytes, SignatureStore& store,
@@ -19,10 +29,7 @@ DatabaseReadResult ReadDatabaseFileInput(std::string_view bytes, SignatureStore&
                                          std::size_t pieces) {
     const std::string path = ScratchFolder() + "/input.txt";
     WriteFile(path, bytes);
-    DatabaseReadOptions options;
-    options.rejectSink = std::move(rejectSink);
-    options.pieces = pieces;
-    return ReadDatabase(path, store, recordCounter, options);
+    return ReadDatabase(path, store, recordCounter, InputOptions(std::move(rejectSink), pieces));
 }
 
 std::vector<RecordRow> StoreRows(const SignatureStore& store) {

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -632,13 +631,10 @@ TEST_F(RuvoSigScan, OnATerminalTheProgressLineComesAndGoes) {
     for (int i = 0; i < 40; ++i) {
         Put("files/f" + std::to_string(i), bytes);
     }
-    // The folder is named as many times as a second and a half of scanning
-    // takes on this machine, each time scanned again.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Run({"scan", "--threads", "1", "db.txt", "--", "files"}).status, 0);
-    const double once =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const int times = std::clamp(static_cast<int>(1.5 / once) + 1, 1, 20);
+    // The folder is named three times, each time scanned again: about 2.5 s
+    // a pass here, and well past the first progress line (a quarter of a
+    // second in) on a machine ten times as fast.
+    constexpr int times = 3;
     std::string folders;
     for (int i = 0; i < times; ++i) {
         folders += " files";

@@ -34,6 +34,28 @@ TEST(BufferedFileWriter, WritingBehindAFileGivesItEveryByte) {
     EXPECT_EQ(ReadFile(dir.File("out.txt")), text);
 }
 
+// Small texts gather in the buffer and large ones go straight to the file,
+// after what was buffered before them: the sizes about the quarter block
+// where the one way gives way to the other, in turn.
+TEST(BufferedFileWriter, LargeTextsFollowTheBufferedOnesInOrder) {
+    TempDir dir;
+    const std::size_t sizes[] = {1000, (1u << 18) - 1, 1u << 18, 3u << 20, 7};
+    std::string text;
+    BufferedFileWriter out;
+    out.Attach(::open(dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    out.WriteBehind();
+    for (int round = 0; round < 3; ++round) {
+        for (const std::size_t size : sizes) {
+            const std::string piece(size, static_cast<char>('a' + text.size() % 26));
+            out.Write(piece);
+            text += piece;
+        }
+    }
+    ASSERT_TRUE(out.Sync());
+    ASSERT_TRUE(out.Close());
+    EXPECT_TRUE(ReadFile(dir.File("out.txt")) == text);
+}
+
 // A pipe cannot be written behind; that is no failure of the writing.
 TEST(BufferedFileWriter, WritingBehindWhatCannotTakeItIsNoFailure) {
     int ends[2];

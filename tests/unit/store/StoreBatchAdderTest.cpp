@@ -24,6 +24,14 @@ std::string RandomSignature(std::mt19937& random) {
     return text;
 }
 
+// A store that owns its records, kept in signature order as a read keeps it.
+void KeepBySignature(SignatureStore& store, bool unique, int growBy) {
+    store.ownsElements = true;
+    store.unique = unique;
+    store.SetCompare(CompareBySignature);
+    store.SetGrowBy(growBy);
+}
+
 std::unique_ptr<SignatureRecord> Record(const std::string& title, const std::string& signature) {
     auto record = std::make_unique<SignatureRecord>();
     record->SetTitle(title);
@@ -39,11 +47,8 @@ TEST(StoreBatchAdder, GivesWhatAddingOneByOneGives) {
         SignatureStore oneByOne;
         SignatureStore batched;
         for (SignatureStore* store : {&oneByOne, &batched}) {
-            store->ownsElements = true;
-            store->unique = unique;
-            store->SetCompare(CompareBySignature);
+            KeepBySignature(*store, unique, growBy);
             store->SetCapacity(20);
-            store->SetGrowBy(growBy);
         }
         for (int i = static_cast<int>(random() % 8); i > 0; --i) {
             const std::string signature = RandomSignature(random);
@@ -87,6 +92,42 @@ TEST(StoreBatchAdder, GivesWhatAddingOneByOneGives) {
         EXPECT_EQ(outcome.refused, refused) << "round " << round;
         EXPECT_EQ(outcome.added + outcome.refused, static_cast<int>(incoming.size()));
     }
+}
+
+// A batch large enough to be checked for duplicates on several cores, of a
+// few dozen signatures (most sharing their first eight bytes, in either
+// case), so that every cut between the cores' parts falls inside a run of
+// equal ones: the store takes the first of each, as adding one by one does.
+TEST(StoreBatchAdder, ALargeBatchOfFewSignaturesKeepsTheFirstOfEach) {
+    std::mt19937 random(7);
+    static const std::string beginnings[] = {"60 E8 00 00 00 00 ", "60 e8 00 00 00 00 ", "55 8B "};
+    const auto signature = [&] {
+        return beginnings[random() % std::size(beginnings)] + std::to_string(random() % 12);
+    };
+    SignatureStore oneByOne;
+    SignatureStore batched;
+    for (SignatureStore* store : {&oneByOne, &batched}) {
+        KeepBySignature(*store, true, 64);
+    }
+    ASSERT_GE(oneByOne.Add(Record("[held]", "55 8B 3").release()), 0);
+    ASSERT_GE(batched.Add(Record("[held]", "55 8B 3").release()), 0);
+    std::int32_t referenceCounter = 0;
+    std::int32_t batchCounter = 0;
+    StoreBatchAdder batch(batched, batchCounter);
+    for (int i = 0; i < 40000; ++i) {
+        const std::string text = signature();
+        auto copy = Record("[new " + std::to_string(i) + "]", text);
+        copy->number = referenceCounter + 1;
+        if (oneByOne.Add(copy.get()) >= 0) {
+            copy.release();
+            ++referenceCounter;
+        }
+        batch.Add(Record("[new " + std::to_string(i) + "]", text));
+    }
+    const StoreBatchAdder::Outcome outcome = batch.Commit();
+    EXPECT_EQ(outcome.added, referenceCounter);
+    EXPECT_EQ(outcome.added + outcome.refused, 40000);
+    EXPECT_EQ(StoreRows(batched), StoreRows(oneByOne));
 }
 
 // A batch left by an exception (memory run out part-way through a read) is a

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -39,6 +42,28 @@ TEST(SharedWork, RunsAtOnceAndWithinEachOtherDoEveryItemOnce) {
     a.join();
     b.join();
     EXPECT_TRUE(rightA && rightB && rightHere);
+}
+
+// A run asking for more threads than there are cores (a scan reading many
+// files at once, each waiting on its disk) gets them: here every call waits
+// for all of them to have come.
+TEST(SharedWork, ARunGetsMoreThreadsThanCoresWhenItAsksForThem) {
+    const unsigned threads = UsableCores() + 3;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    unsigned inside = 0;
+    bool allCame = true;
+    RunShared(threads, [&] {
+        std::unique_lock lock(mutex);
+        ++inside;
+        arrived.notify_all();
+        // Bounded, so that a missing thread fails the test rather than hangs it.
+        allCame = arrived.wait_for(lock, std::chrono::seconds(20), [&] {
+            return inside == threads;
+        }) && allCame;
+    });
+    EXPECT_TRUE(allCame);
+    EXPECT_EQ(inside, threads);
 }
 
 // A failure ends the run (items not yet taken may stay undone) and is
